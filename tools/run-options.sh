@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Starts the settings program of the installation that tools/install-wine.sh made, takes a screenshot once its window
+# is up, and closes it:
+#   tools/run-options.sh [arguments]      for example: -sbk (the Sembrik module window alone)
+# The arguments go to VeltrimOptions.exe as its command line. The window appears on the user's display when there is
+# one (DISPLAY set and answering), else on a private Xvfb display that this script starts and ends. The screenshot
+# goes to build/screenshots/options[-ARGUMENTS].png.
+# VELTRIM_WINE_PREFIX=DIR names another prefix; VELTRIM_RUN_SECONDS=N (default 30) is the longest wait for the window.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+prefix=${VELTRIM_WINE_PREFIX:-$top/build/wine-install}
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+log="$prefix.log"
+program="$prefix/drive_c/Program Files/Veltrim/main/VeltrimOptions.exe"
+if [ ! -f "$program" ]; then
+    echo "run-options: no installation in $prefix; run tools/install-wine.sh first" >&2
+    exit 1
+fi
+
+xvfbPid=""
+programPid=""
+cleanup() {
+    # Only what this script started: the program (by its id), the prefix's Wine processes, and the private X server.
+    if [ -n "$programPid" ]; then kill "$programPid" 2>/dev/null || true; fi
+    timeout 30 wineserver -k </dev/null >>"$log" 2>&1 || true
+    if [ -n "$xvfbPid" ]; then
+        kill "$xvfbPid" 2>/dev/null || true
+        wait "$xvfbPid" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
+# The user's display when it answers, else a private one on the first free number of :90..:120.
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    privateDisplay=0
+else
+    privateDisplay=1
+    ready=$(mktemp)
+    for n in $(seq 90 120); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        : >"$ready"
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$ready" </dev/null >>"$log" 2>&1 &
+        xvfbPid=$!
+        for _ in $(seq 100); do
+            [ -s "$ready" ] && break
+            kill -0 "$xvfbPid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -s "$ready" ] && kill -0 "$xvfbPid" 2>/dev/null; then
+            export DISPLAY=":$n"
+            break
+        fi
+        kill "$xvfbPid" 2>/dev/null || true
+        wait "$xvfbPid" 2>/dev/null || true
+        xvfbPid=""
+    done
+    rm -f "$ready"
+    if [ -z "$xvfbPid" ]; then
+        echo "run-options: no free X display in :90..:120" >&2
+        exit 1
+    fi
+fi
+# A private display has no window manager, so Wine must not wait for one; on the user's display it manages as usual.
+managed=Y
+[ "$privateDisplay" -eq 0 ] || managed=N
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$managed" /f </dev/null >>"$log" 2>&1
+
+slug=$(printf '%s' "$*" | tr -c 'A-Za-z0-9_-' '_' | sed 's/^_*//; s/_*$//')
+shots="$top/build/screenshots"
+mkdir -p "$shots"
+shot="$shots/options${slug:+-$slug}.png"
+rm -f "$shot"
+
+(cd "$prefix/drive_c/Program Files/Veltrim/main" && exec wine "$program" "$@" </dev/null >>"$log" 2>&1) &
+programPid=$!
+
+# The window is up when the display shows a top-level window of the suite ("Veltrim ..."); then it gets a moment to
+# draw itself.
+window=""
+limit=${VELTRIM_RUN_SECONDS:-30}
+for _ in $(seq $((limit * 5))); do
+    if ! kill -0 "$programPid" 2>/dev/null; then
+        echo "run-options: the program ended before its window appeared (see $log)" >&2
+        exit 1
+    fi
+    if command -v xwininfo >/dev/null; then
+        window=$(xwininfo -root -children 2>/dev/null | awk '/"Veltrim[^"]*"/ {print $1; exit}')
+        [ -n "$window" ] && break
+    fi
+    sleep 0.2
+done
+if [ -z "$window" ] && command -v xwininfo >/dev/null; then
+    echo "run-options: no window appeared within $limit seconds" >&2
+    exit 1
+fi
+sleep 2
+if [ "$privateDisplay" -eq 1 ] || [ -z "$window" ]; then
+    import -window root "$shot"
+else
+    import -window "$window" "$shot"
+fi
+title=""
+[ -z "$window" ] || title=$(xwininfo -id "$window" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
+echo "Window:     ${title:-?} on $DISPLAY"
+echo "Screenshot: $shot"
