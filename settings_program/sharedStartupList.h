@@ -66,11 +66,11 @@ enum class SharedListPlace : int32_t {
 // its own name. `held` is set only for Plain.
 SharedListPlace holdSharedListPlace(const std::wstring& path, bool directory, ScopedHandle& held);
 
-// The list's lines as read, whether the file may be rewritten from them without losing anything, and the folder and
-// file held open while the run lasts.
+// The list's lines as read, what keeps it from being rewritten from them without losing anything (None when
+// nothing does), and the folder and file held open while the run lasts.
 struct SharedListContent {
     std::vector<std::wstring> lines;
-    bool rewritable = false;
+    SharedListProblem problem = SharedListProblem::Unavailable;
     ScopedHandle heldFolder;
     ScopedHandle heldFile;
 };
@@ -79,19 +79,22 @@ struct SharedListContent {
 // unrewritable rather than be cut.
 constexpr size_t kSharedListLineUnits = 32767;
 // A list of more lines or bytes than these is left as it is (not rewritten): a file that large is not a list of
-// folders, and its old text is kept in memory while the new one is written.
+// folders, and its old text is kept in memory while the new one is written. The one bound holds for reading and
+// for writing, so that no run writes a list that the next run would refuse.
 constexpr size_t kSharedListMaxLines = 100000;
 constexpr uint64_t kSharedListMaxBytes = uint64_t(64) << 20;
 
-// Reads the whole list. A folder or list that is a link, or that is there but cannot be opened or read (held by
-// another program, no access), gives no lines and is not rewritable; so does a list holding anything a rewrite would
-// change: undecodable bytes, an over-long line, a NUL unit anywhere, an unpaired surrogate, too many lines or bytes.
-// A missing list is created empty (as createWordStartupList does) in the held folder and is rewritable, once the
-// new file is found, by its handle, to stand there under its own name.
+// Reads the whole list. A folder or list that is a link, or a list with another name (hard link), is Linked; one
+// that is there but cannot be opened or read (held by another program, no access) is Unavailable; a list holding
+// anything a rewrite would change (undecodable bytes, an over-long line, a NUL unit anywhere, an unpaired
+// surrogate, more lines or bytes than the bounds) is NotAList. Each gives no lines. A missing list is created empty
+// (as createWordStartupList does) in the held folder and may be rewritten once the new file is found, by its handle,
+// to stand there under its own name.
 SharedListContent readSharedList(const std::wstring& path);
 
 // Rewrites the list held in `content` with these lines, each ended by CR LF, in UTF-8 with a byte-order mark. The new
 // text is built whole before the file is touched and goes in with one write (`write`, WriteFile when null); when that
-// write fails (a full disk), the old text is written back. False on any failure.
-bool writeSharedList(const std::wstring& path, const SharedListContent& content, const std::vector<std::wstring>& lines,
-                     SharedListWrite write);
+// write fails (a full disk), the old text is written back. Nothing is written when `content` has a problem or the
+// new text would pass the bounds (NotAList). None when the list was rewritten.
+SharedListProblem writeSharedList(const std::wstring& path, const SharedListContent& content,
+                                  const std::vector<std::wstring>& lines, SharedListWrite write);

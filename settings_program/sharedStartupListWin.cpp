@@ -32,7 +32,8 @@ bool sameFile(HANDLE a, HANDLE b) {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
-// What an open handle is: a link (by its attributes or its final path), the other kind, or the object itself.
+// What an open handle is: a link (by its attributes or its final path), a file with other names, the other kind, or
+// the object itself.
 SharedListPlace placeOf(HANDLE handle, const std::wstring& path, bool directory) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(handle, &information))
@@ -41,6 +42,10 @@ SharedListPlace placeOf(HANDLE handle, const std::wstring& path, bool directory)
     const DWORD byPath = GetFileAttributesW(path.c_str());
     const DWORD attributes = information.dwFileAttributes | (byPath != INVALID_FILE_ATTRIBUTES ? byPath : 0);
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !reachedDirectly(handle, path))
+        return SharedListPlace::Link;
+    // A hard link looks like the file itself to every path check; its other name may be any file of the user who
+    // made it (a folder's count says nothing of the kind, so only a file's is asked).
+    if (!directory && information.nNumberOfLinks > 1)
         return SharedListPlace::Link;
     if (((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != directory)
         return SharedListPlace::Unusable;
@@ -119,6 +124,50 @@ bool encodeList(const std::vector<std::wstring>& lines, std::string& bytes) {
     return WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &bytes[0], needed, nullptr, nullptr) ==
            needed;
 }
+
+// What keeps a place of the list that is not Plain from being used.
+SharedListProblem problemOf(SharedListPlace place) {
+    switch (place) {
+    case SharedListPlace::Plain:
+        return SharedListProblem::None;
+    case SharedListPlace::Link:
+        return SharedListProblem::Linked;
+    case SharedListPlace::Missing:
+    case SharedListPlace::Unusable:
+        return SharedListProblem::Unavailable;
+    }
+    return SharedListProblem::Unavailable;
+}
+
+// The lines of the held list, read through its handle; a problem when a rewrite from them would lose or change
+// anything, or the list is not readable now.
+SharedListProblem readLines(HANDLE file, std::vector<std::wstring>& lines) {
+    TextFileReader reader(file, kCodePageUtf8, kReadBufferBytes);
+    if (readerStatus(reader) != 0)
+        return SharedListProblem::Unavailable; // there, but not readable now (held by another program, no access)
+    if (readerFileSize(reader) > kSharedListMaxBytes)
+        return SharedListProblem::NotAList;
+    std::wstring line;
+    for (;;) {
+        // One unit more than a line may hold, so that an over-long line shows by its length.
+        const size_t consumed = reader.readLine(line, kSharedListLineUnits + 1);
+        const bool terminated = consumed == line.size() + 1;
+        // A line ends without its terminator only at the end of the file; anywhere else it stopped at a NUL unit,
+        // and a rewrite would split the line there (or lose what follows a NUL at the end).
+        if (line.size() > kSharedListLineUnits || (!terminated && !reader.atEndOfFile()) || !isWellFormedUtf16(line))
+            return SharedListProblem::NotAList;
+        if (consumed == 0)
+            break;
+        if (lines.size() >= kSharedListMaxLines) // one line more than a list may hold
+            return SharedListProblem::NotAList;
+        lines.push_back(line);
+    }
+    if ((readerStatus(reader) & (TextFileStatus::IoError | TextFileStatus::OutOfMemory)) != 0)
+        return SharedListProblem::Unavailable; // a read failed on the way
+    if ((readerStatus(reader) & (TextFileStatus::DecodeSubstituted | TextFileStatus::EndOfData)) != 0)
+        return SharedListProblem::NotAList; // bytes that are no text
+    return SharedListProblem::None;
+}
 } // namespace
 
 EveryoneAccessDescriptor::EveryoneAccessDescriptor(DWORD rights) {
@@ -189,70 +238,64 @@ SharedListPlace holdSharedListPlace(const std::wstring& path, bool directory, Sc
 SharedListContent readSharedList(const std::wstring& path) {
     SharedListContent content;
     const size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos ||
-        holdSharedListPlace(path.substr(0, slash), true, content.heldFolder) != SharedListPlace::Plain)
+    if (slash == std::wstring::npos)
         return content;
-    switch (holdSharedListPlace(path, false, content.heldFile)) {
-    case SharedListPlace::Plain:
-        break;
-    case SharedListPlace::Missing:
-        // Made in the folder just checked and held, and held itself from its creation on.
-        content.rewritable =
-            createHeldSharedList(path, content.heldFolder.get(), content.heldFile) == SharedListCreation::Created;
+    content.problem = problemOf(holdSharedListPlace(path.substr(0, slash), true, content.heldFolder));
+    if (content.problem != SharedListProblem::None)
         return content;
-    case SharedListPlace::Link:
-    case SharedListPlace::Unusable:
-        return content;
-    }
-    // Through the held handle: the file checked above, whatever its name leads to by now.
-    TextFileReader reader(content.heldFile.get(), kCodePageUtf8, kReadBufferBytes);
-    if (readerStatus(reader) != 0 || readerFileSize(reader) > kSharedListMaxBytes)
-        return content; // there, but not readable now (held by another program, no access), or no list
-    std::wstring line;
-    for (;;) {
-        // One unit more than a line may hold, so that an over-long line shows by its length.
-        const size_t consumed = reader.readLine(line, kSharedListLineUnits + 1);
-        const bool terminated = consumed == line.size() + 1;
-        // A line ends without its terminator only at the end of the file; anywhere else it stopped at a NUL unit,
-        // and a rewrite would split the line there (or lose what follows a NUL at the end).
-        const bool damaged = line.size() > kSharedListLineUnits || (!terminated && !reader.atEndOfFile()) ||
-                             !isWellFormedUtf16(line) || content.lines.size() >= kSharedListMaxLines;
-        if (damaged) {
-            content.lines.clear();
-            return content;
-        }
-        if (consumed == 0)
+    const SharedListPlace place = holdSharedListPlace(path, false, content.heldFile);
+    if (place == SharedListPlace::Missing) {
+        // Made in the folder just checked and held, and held itself from its creation on. A name that is not there
+        // to open but is there to create is a link that leads nowhere.
+        switch (createHeldSharedList(path, content.heldFolder.get(), content.heldFile)) {
+        case SharedListCreation::Created:
+            content.problem = SharedListProblem::None;
             break;
-        content.lines.push_back(line);
-    }
-    if ((readerStatus(reader) & (kTextFileStopMask | TextFileStatus::DecodeSubstituted)) != 0) {
-        content.lines.clear();
+        case SharedListCreation::AlreadyThere:
+            content.problem = SharedListProblem::Linked;
+            break;
+        case SharedListCreation::Failed:
+            content.problem = SharedListProblem::Unavailable;
+            break;
+        }
         return content;
     }
-    content.rewritable = true;
+    content.problem = problemOf(place);
+    if (content.problem != SharedListProblem::None)
+        return content;
+    // Through the held handle: the file checked above, whatever its name leads to by now.
+    content.problem = readLines(content.heldFile.get(), content.lines);
+    if (content.problem != SharedListProblem::None)
+        content.lines.clear();
     return content;
 }
 
-bool writeSharedList(const std::wstring& path, const SharedListContent& content, const std::vector<std::wstring>& lines,
-                     SharedListWrite write) {
-    if (!content.rewritable || !content.heldFile.isValid())
-        return false;
+SharedListProblem writeSharedList(const std::wstring& path, const SharedListContent& content,
+                                  const std::vector<std::wstring>& lines, SharedListWrite write) {
+    if (content.problem != SharedListProblem::None)
+        return content.problem;
+    if (!content.heldFile.isValid())
+        return SharedListProblem::Unavailable;
     std::string bytes;
-    if (!encodeList(lines, bytes))
-        return false;
+    if (lines.size() > kSharedListMaxLines || !encodeList(lines, bytes))
+        return SharedListProblem::NotAList; // the next run would refuse it
     // In place: the file keeps its descriptor and owner, and its old space stays allocated for the old text.
     ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.isValid() || placeOf(file.get(), path, false) != SharedListPlace::Plain ||
-        !sameFile(file.get(), content.heldFile.get()))
-        return false;
+    if (!file.isValid())
+        return SharedListProblem::Unavailable;
+    const SharedListPlace place = placeOf(file.get(), path, false);
+    if (place != SharedListPlace::Plain)
+        return problemOf(place);
+    if (!sameFile(file.get(), content.heldFile.get()))
+        return SharedListProblem::Linked;
     std::string old;
     if (!readWhole(file.get(), old))
-        return false;
+        return SharedListProblem::Unavailable;
     if (replaceContent(file.get(), bytes, write != nullptr ? write : writeAll))
-        return true;
+        return SharedListProblem::None;
     // The old text fits where it stood before: other users' lines are not lost with this run's.
     replaceContent(file.get(), old, writeAll);
-    return false;
+    return SharedListProblem::NotWritten;
 }

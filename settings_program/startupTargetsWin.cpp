@@ -39,18 +39,33 @@ std::wstring expandEnvironment(const std::wstring& text) {
     return std::wstring();
 }
 
-// A version's STARTUP-PATH as a folder: expanded when stored as REG_EXPAND_SZ, one trailing backslash dropped.
-// Empty when it is missing, empty or cannot be expanded.
+// Only string values name a folder; a number or raw bytes in STARTUP-PATH are not ours to judge.
+bool isStringType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// A version's STARTUP-PATH as a target folder: expanded when stored as REG_EXPAND_SZ (a multi-string gives its first
+// string), one trailing backslash dropped. Empty, so that the value is kept and nothing installed, when it is missing
+// or empty, not a string, or names no folder that can be judged: a variable left unexpanded, a path that depends on
+// the current folder or drive, or a folder longer than the record holds whole.
 std::wstring readStartupPath(ScopedRegKey& options) {
     DWORD type = REG_NONE;
-    if (RegQueryValueExW(options.get(), kStartupPathValue, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
+    if (RegQueryValueExW(options.get(), kStartupPathValue, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS ||
+        !isStringType(type))
         return std::wstring();
     std::wstring folder;
     if (!readRegString(folder, options, kStartupPathValue, KeyClosePolicy::KeepOpen) || folder.empty())
         return std::wstring();
-    if (type == REG_EXPAND_SZ)
+    if (type == REG_EXPAND_SZ) {
         folder = expandEnvironment(folder);
-    return withoutTrailingBackslash(folder);
+        if (holdsUnexpandedVariable(folder))
+            return std::wstring();
+    }
+    // Judged as Word stored it: "C:" alone is drive-relative, while "C:\" is the root.
+    if (!isFullPath(folder))
+        return std::wstring();
+    folder = withoutTrailingBackslash(folder);
+    return folder.size() <= kRecordFolderUnits ? folder : std::wstring();
 }
 
 // Takes one Word version's STARTUP-PATH into slot `next` when its folder is present and new.
@@ -75,6 +90,9 @@ void takeStartupPath(StartupSlots& slots, size_t& next, ScopedRegKey& options, c
 } // namespace
 
 FolderState probeFolder(const std::wstring& folder) {
+    // A path that depends on the current folder or drive says nothing about any folder of Word's.
+    if (!isFullPath(folder + L"\\"))
+        return FolderState::Unreachable;
     // The folder itself, through its attributes: a search for folder + "*" would also find "STARTUP_old". A bare
     // drive ("C:", what "C:\" became) means its root, not its current folder.
     const bool bareDrive = folder.size() == 2 && folder[1] == L':';
@@ -105,8 +123,9 @@ std::wstring applicationDataFolder(const std::optional<std::wstring>& override) 
 void findStartupTargets(StartupSlots& slots, const std::optional<std::wstring>& appDataOverride) {
     slots = StartupSlots();
     const std::wstring appData = withoutTrailingBackslash(applicationDataFolder(appDataOverride));
-    if (!appData.empty())
-        slots[0] = StartupSlot{appData + L"\\Microsoft\\Word\\STARTUP", true};
+    const std::wstring own = appData + L"\\Microsoft\\Word\\STARTUP";
+    if (!appData.empty() && isFullPath(own) && own.size() <= kRecordFolderUnits)
+        slots[0] = StartupSlot{own, true};
 
     ScopedRegKey office = openUserKey(kOfficeKeyPath, KEY_READ);
     if (!office.isOpen())

@@ -66,6 +66,28 @@ std::wstring volumeRootOf(const std::wstring& path) {
     return std::wstring();
 }
 
+bool isFullPath(const std::wstring& path) {
+    if (path.size() >= 4 && path.compare(0, 4, L"\\\\?\\") == 0)
+        return !volumeRootOf(path).empty(); // "\\?\C:\" or "\\?\UNC\server\share": never relative
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]))
+        return !volumeRootOf(path).empty(); // a server and a share
+    return path.size() >= 3 && isDriveLetter(path[0]) && path[1] == L':' && isSeparator(path[2]);
+}
+
+bool holdsUnexpandedVariable(const std::wstring& text) {
+    // Pairs of signs from the left, as the system expands them; "%%" names nothing, and its second sign may open
+    // the next reference.
+    for (size_t open = text.find(L'%'); open != std::wstring::npos;) {
+        const size_t close = text.find(L'%', open + 1);
+        if (close == std::wstring::npos)
+            return false;
+        if (close > open + 1)
+            return true;
+        open = close;
+    }
+    return false;
+}
+
 bool clearListedFolder(std::vector<std::wstring>& lines, const std::wstring& folder) {
     for (std::wstring& line : lines) {
         if (!line.empty() && line == folder) {

@@ -9,6 +9,10 @@
 #include <vector>
 
 constexpr size_t kStartupSlotCount = 10;
+// The longest folder one "wordStartup%d" value holds whole (writeRegString cuts a longer text, and the suite's other
+// programs read these values into 1024 bytes). A longer folder is never a target: a record cut short would name
+// another folder, and a removal would miss the template.
+constexpr size_t kRecordFolderUnits = 511;
 
 // One slot of the record: a folder (no trailing backslash; empty for an empty slot) and whether this run puts the
 // template into it. A folder kept only because its old template could not be deleted stays recorded, so that a
@@ -33,6 +37,17 @@ std::wstring withoutTrailingBackslash(std::wstring folder);
 // "C:\" for "C:\a" (and "C:a"), "\\server\share\" for "\\server\share\a", "\\?\C:\" and "\\?\UNC\server\share\"
 // for their long forms. Empty when the path names no volume (a relative path, "\a", an incomplete UNC name).
 std::wstring volumeRootOf(const std::wstring& path);
+
+// Whether a path names one place whatever folder the program was started from: a drive and its root ("C:\a",
+// "C:/a"), a whole UNC name ("\\server\share", with or without more behind it), or their long forms ("\\?\C:\a",
+// "\\?\UNC\server\share"). Not a relative path ("a"), a drive-relative one ("C:a", a bare "C:") or one from the
+// current drive's root ("\a"). A folder as the slots hold it (its trailing backslash dropped) is judged with a
+// backslash after it, so that "C:" there stands for "C:\".
+bool isFullPath(const std::wstring& path);
+
+// Whether a text still holds a variable reference ("%NAME%", a name of one unit or more) after the system expanded
+// what it knows: a folder whose name depends on a variable that is not set cannot be judged.
+bool holdsUnexpandedVariable(const std::wstring& text);
 
 // Clears (empties) the first line equal to the folder; true when there was one.
 bool clearListedFolder(std::vector<std::wstring>& lines, const std::wstring& folder);

@@ -21,11 +21,22 @@ enum class [[nodiscard]] WordTemplateResult : int32_t{
                               // the shared list was left as it was
     TemplateMissing = 3,      // installing, and the suite's Veltrim.dotm is not in its main folder; nothing touched
     CopyFailed = 4,           // at least one target folder did not receive the template (see copyFailed)
-    RemovalIncomplete = 5,    // at least one template could not be deleted (Word holds it); its folder stays
-                              // recorded and listed, so that a later run tries again (see removalFailed)
-    SharedListNotUpdated = 6, // templates and per-user record are right, but the shared list could not be read,
-                              // locked or written, or holds what a rewrite would damage, or it or its folder is a
-                              // link; it was left as it was
+    RemovalIncomplete = 5,    // at least one template could not be deleted (Word holds it) or its folder cannot be
+                              // reached now; that folder stays recorded and listed, so that a later run tries again
+                              // (see removalFailed, unreachable); or a recorded folder was not a full path, and
+                              // nothing was deleted through it (see notFullPaths)
+    SharedListNotUpdated = 6, // templates and per-user record are right, but the shared list was left as it was (see
+                              // sharedListProblem)
+};
+
+// Why the shared list was left as it was.
+enum class SharedListProblem : int32_t {
+    None = 0,        // it was rewritten
+    Unavailable = 1, // its lock, the list or its folder could not be had: another run or program holds it, or no access
+    NotAList = 2,    // it holds what a rewrite would damage or change, or more lines than a list may hold (also once
+                     // this run's folders were added)
+    Linked = 3,      // it or its folder is a link, or the list has another name elsewhere (a hard link)
+    NotWritten = 4,  // writing the new text failed (a full disk); the old text was put back
 };
 
 // The one write of the shared list's new text: true when all `count` bytes went into the file. WriteFile unless a
@@ -53,6 +64,9 @@ struct WordTemplateOutcome {
     std::wstring sharedListPath;             // the shared list file
     std::vector<std::wstring> copyFailed;    // target folders that did not receive the template
     std::vector<std::wstring> removalFailed; // folders whose template could not be deleted
+    std::vector<std::wstring> unreachable;   // recorded folders that cannot be reached now (a drive that is away)
+    std::vector<std::wstring> notFullPaths;  // recorded folders that are not full paths: nothing deleted through them
+    SharedListProblem sharedListProblem = SharedListProblem::Unavailable;
 };
 
 // The named mutex that every run holds around the shared list's read-modify-write. In the global namespace, so that

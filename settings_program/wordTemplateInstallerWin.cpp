@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cwchar>
 
+static_assert(kRecordFolderUnits == kRegStringWriteUnits, "a record value holds what writeRegString writes whole");
+
 namespace {
 constexpr wchar_t kSuiteMainKeyPath[] = L"SOFTWARE\\Veltrim\\main";
 constexpr wchar_t kTemplateName[] = L"\\Veltrim.dotm";
@@ -70,24 +72,41 @@ std::wstring sharedListPath(const WordTemplateEnvironment& environment, const st
     return folder + L"\\wordstartup";
 }
 
-// Deleting one file counts as done when it is gone afterwards: deleted now, never there, or its folder is gone.
-bool deleteTemplateFile(const std::wstring& path) {
-    if (DeleteFileW(path.c_str()))
-        return true;
+// What became of a recorded folder's templates.
+enum class TemplateRemoval {
+    Removed,     // neither template is there: deleted now, never there, or the folder is gone from a volume that is
+    Held,        // a template could not be deleted (Word holds it, or no access)
+    Unreachable, // the folder's drive or share is not there now: nothing can be said, nothing was deleted
+};
+
+// One template file: gone when it was deleted or is not there. "Not found" is trusted only once the folder is known
+// to be there, or known to be gone from a volume that is there: a drive that is away answers "path not found" too,
+// and a share that is away answers with network errors.
+TemplateRemoval deleteTemplateFile(const std::wstring& folder, const wchar_t* name) {
+    if (DeleteFileW((folder + name).c_str()))
+        return TemplateRemoval::Removed;
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    if (probeFolder(folder) == FolderState::Unreachable)
+        return TemplateRemoval::Unreachable;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TemplateRemoval::Removed
+                                                                          : TemplateRemoval::Held;
 }
 
-bool removeTemplateFiles(const std::wstring& folder) {
-    const bool oldRemoved = deleteTemplateFile(folder + kOldTemplateName);
-    const bool removed = deleteTemplateFile(folder + kTemplateName);
-    return oldRemoved && removed;
+TemplateRemoval removeTemplateFiles(const std::wstring& folder) {
+    const TemplateRemoval old = deleteTemplateFile(folder, kOldTemplateName);
+    const TemplateRemoval current = deleteTemplateFile(folder, kTemplateName);
+    if (old == TemplateRemoval::Unreachable || current == TemplateRemoval::Unreachable)
+        return TemplateRemoval::Unreachable;
+    return old == TemplateRemoval::Removed && current == TemplateRemoval::Removed ? TemplateRemoval::Removed
+                                                                                  : TemplateRemoval::Held;
 }
 
 // Every folder of the per-user record that is not a target now is stale: its templates are deleted and its line
-// leaves the shared list; when deleting fails it stays recorded (without a copy) and listed. All ten values are
-// looked at: an empty value 0 (no application-data folder) does not hide the others.
-void removeStaleFolders(StartupSlots& slots, std::vector<std::wstring>& lines, std::vector<std::wstring>& failed) {
+// leaves the shared list; when deleting fails, or its drive is away, it stays recorded (without a copy) and listed.
+// A recorded folder that is not a full path leads wherever the program was started from: nothing is deleted
+// through it, and it leaves both records. All ten values are looked at: an empty value 0 (no application-data
+// folder) does not hide the others.
+void removeStaleFolders(StartupSlots& slots, std::vector<std::wstring>& lines, WordTemplateOutcome& outcome) {
     ScopedRegKey user = openKey(HKEY_CURRENT_USER, kSuiteMainKeyPath, KEY_READ | KEY_WOW64_32KEY);
     if (!user.isOpen())
         return;
@@ -99,13 +118,26 @@ void removeStaleFolders(StartupSlots& slots, std::vector<std::wstring>& lines, s
         if (isRecordedFolder(slots, folder) || std::find(handled.begin(), handled.end(), folder) != handled.end())
             continue; // a target, or a folder recorded twice and dealt with already
         handled.push_back(folder);
-        if (removeTemplateFiles(folder)) {
+        if (!isFullPath(folder + L"\\")) {
+            outcome.notFullPaths.push_back(folder);
             clearListedFolder(lines, folder);
             continue;
         }
-        failed.push_back(folder);
+        switch (removeTemplateFiles(folder)) {
+        case TemplateRemoval::Removed:
+            clearListedFolder(lines, folder);
+            continue;
+        case TemplateRemoval::Held:
+            outcome.removalFailed.push_back(folder);
+            break;
+        case TemplateRemoval::Unreachable:
+            outcome.unreachable.push_back(folder);
+            break;
+        }
+        // Kept for a later run. A value longer than this run can write back whole (another program's) is not cut
+        // short: its list line stays.
         const int free = firstEmptySlot(slots);
-        if (free >= 0)
+        if (free >= 0 && folder.size() <= kRecordFolderUnits)
             slots[size_t(free)] = StartupSlot{folder, false};
     }
 }
@@ -123,17 +155,32 @@ bool writeRecord(const StartupSlots& slots) {
     return true;
 }
 
-void copyTemplates(const StartupSlots& slots, const std::wstring& source, std::vector<std::wstring>& failed) {
+// A file of the template's name is in the folder (a folder of that name is not).
+bool holdsTemplateFile(const std::wstring& folder) {
+    return isFile(folder + kTemplateName) || isFile(folder + kOldTemplateName);
+}
+
+// Copies the template into every slot that receives it. A folder that did not receive it leaves its slot, so that
+// the records name only folders holding a template, unless a template of an earlier run is still there (Word holds
+// it): that one stays recorded for a later removal. False when a slot was left.
+bool copyTemplates(StartupSlots& slots, const std::wstring& source, std::vector<std::wstring>& failed) {
+    bool allRecorded = true;
     for (size_t n = 0; n < kStartupSlotCount; ++n) {
-        const StartupSlot& slot = slots[n];
+        StartupSlot& slot = slots[n];
         if (slot.folder.empty() || !slot.receivesTemplate)
             continue;
         // The user's own STARTUP folder is where Word looks even before Word has made it (Word never run yet).
         if (n == 0)
             SHCreateDirectoryExW(nullptr, slot.folder.c_str(), nullptr);
-        if (!CopyFileW(source.c_str(), (slot.folder + kTemplateName).c_str(), FALSE))
-            failed.push_back(slot.folder);
+        if (CopyFileW(source.c_str(), (slot.folder + kTemplateName).c_str(), FALSE))
+            continue;
+        failed.push_back(slot.folder);
+        if (!holdsTemplateFile(slot.folder)) {
+            slot = StartupSlot();
+            allRecorded = false;
+        }
     }
+    return allRecorded;
 }
 } // namespace
 
@@ -159,19 +206,22 @@ WordTemplateResult installWordTemplate(bool install, const WordTemplateEnvironme
     if (lock.held())
         list = readSharedList(outcome.sharedListPath);
 
-    removeStaleFolders(slots, list.lines, outcome.removalFailed);
+    removeStaleFolders(slots, list.lines, outcome);
+    // The record is written before any copy, so that no template lies anywhere unrecorded; a folder whose copy
+    // failed leaves it again.
     if (!writeRecord(slots))
         return outcome.result = WordTemplateResult::UserKeyNotWritable; // the list stays as it was
-    copyTemplates(slots, outcome.templateSource, outcome.copyFailed);
-    const bool listWritten =
-        list.rewritable && writeSharedList(outcome.sharedListPath, list, rewrittenSharedList(slots, list.lines),
-                                           environment.sharedListWrite);
+    if (!copyTemplates(slots, outcome.templateSource, outcome.copyFailed) && !writeRecord(slots))
+        return outcome.result = WordTemplateResult::UserKeyNotWritable;
+    // Without the lock no list was read, and writeSharedList says so.
+    outcome.sharedListProblem = writeSharedList(outcome.sharedListPath, list, rewrittenSharedList(slots, list.lines),
+                                                environment.sharedListWrite);
 
     if (!outcome.copyFailed.empty())
         outcome.result = WordTemplateResult::CopyFailed;
-    else if (!outcome.removalFailed.empty())
+    else if (!outcome.removalFailed.empty() || !outcome.unreachable.empty() || !outcome.notFullPaths.empty())
         outcome.result = WordTemplateResult::RemovalIncomplete;
-    else if (!listWritten)
+    else if (outcome.sharedListProblem != SharedListProblem::None)
         outcome.result = WordTemplateResult::SharedListNotUpdated;
     else
         outcome.result = WordTemplateResult::Ok;

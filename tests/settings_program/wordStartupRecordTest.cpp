@@ -40,6 +40,58 @@ TEST(WordStartupRecord, VolumeRoots) {
         EXPECT_EQ(volumeRootOf(cases[row].path), cases[row].root) << "row " << row;
 }
 
+TEST(WordStartupRecord, FullPaths) {
+    const struct {
+        const wchar_t* path;
+        bool full;
+    } cases[] = {
+        {L"C:\\Users\\a\\STARTUP", true},
+        {L"c:/Users/a", true},
+        {L"C:\\", true},
+        {L"\\\\server\\share", true},
+        {L"\\\\server\\share\\Word", true},
+        {L"\\\\?\\D:\\long\\path", true},
+        {L"\\\\?\\UNC\\server\\share\\x", true},
+        // Where these lead depends on the current folder or drive.
+        {L"C:", false},
+        {L"C:WordStart", false},
+        {L"WordStart", false},
+        {L"Word\\STARTUP", false},
+        {L".\\WordStart", false},
+        {L"\\Users\\a", false},
+        {L"/Users/a", false},
+        {L"%APPDATA%\\x", false},
+        // No share, or no volume this way.
+        {L"\\\\server", false},
+        {L"\\\\server\\", false},
+        {L"\\\\?\\Volume{1234}\\x", false},
+        {L"", false},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row)
+        EXPECT_EQ(isFullPath(cases[row].path), cases[row].full) << "row " << row;
+}
+
+TEST(WordStartupRecord, UnexpandedVariables) {
+    const struct {
+        const wchar_t* text;
+        bool unexpanded;
+    } cases[] = {
+        {L"C:\\%NOSUCHVAR%\\WordStart", true},
+        {L"C:\\WordStart\\%NOSUCHVAR%", true},
+        {L"%A%", true},
+        {L"C:\\100%%\\x", false},
+        {L"C:\\100%%x%", true}, // "%%" names nothing, and its second sign opens "%x%"
+        {L"C:\\100%\\x", false},
+        {L"C:\\a%", false},
+        {L"C:\\WordStart", false},
+        {L"", false},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row)
+        EXPECT_EQ(holdsUnexpandedVariable(cases[row].text), cases[row].unexpanded) << "row " << row;
+    // A long run of signs is looked at without recursion.
+    EXPECT_FALSE(holdsUnexpandedVariable(std::wstring(1 << 20, L'%')));
+}
+
 TEST(WordStartupRecord, TrailingBackslash) {
     const struct {
         const wchar_t* folder;

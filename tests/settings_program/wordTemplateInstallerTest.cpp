@@ -5,9 +5,11 @@
 #include "wordTemplateInstaller.h"
 #include "messageBox.h"
 #include "messageBoxRecorder.h"
+#include "registryValues.h"
 #include "sharedStartupList.h"
 #include "startupTargets.h"
 #include "suiteRegistry.h"
+#include "symbolicLinks.h"
 #include "testFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -108,7 +111,7 @@ public:
     }
     std::wstring startupPath(const std::wstring& version) const {
         ScopedRegKey key = openUser(optionsPath(version), KEY_READ);
-        wchar_t buffer[1024] = {};
+        wchar_t buffer[4096] = {};
         DWORD size = sizeof buffer - sizeof(wchar_t);
         if (!key.isOpen() || RegQueryValueExW(key.get(), L"STARTUP-PATH", nullptr, nullptr,
                                               reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
@@ -160,8 +163,12 @@ public:
         environment_.commonAppDataFolder = (root_.path() / "common").wstring();
         environment_.sharedListLockTimeoutMs = 5000;
         SetEnvironmentVariableW(L"VELTRIM_TEST_ROOT", root_.path().wstring().c_str());
+        SetEnvironmentVariableW(L"VELTRIM_TEST_LEAF", L"s3");
     }
-    ~Scene() { SetEnvironmentVariableW(L"VELTRIM_TEST_ROOT", nullptr); }
+    ~Scene() {
+        SetEnvironmentVariableW(L"VELTRIM_TEST_ROOT", nullptr);
+        SetEnvironmentVariableW(L"VELTRIM_TEST_LEAF", nullptr);
+    }
 
     WordTemplateResult run(bool install) { return installWordTemplate(install, environment_, outcome_); }
 
@@ -175,10 +182,14 @@ public:
     std::wstring ownFolder() const { return (root_.path() / "appdata" / "Microsoft" / "Word" / "STARTUP").wstring(); }
     fs::path listPath() const { return root_.path() / "common" / "Veltrim" / "wordstartup"; }
     fs::path templateSource() const { return suite_ / "main" / "Veltrim.dotm"; }
-    // Replaces "{root}" and "{own}" in a fixture text.
+    // Replaces the marks in a fixture text: "{root}" the scene's root, "{own}" the user's own STARTUP folder,
+    // "{drive}" the root's drive ("C:") and "{rooted}" the root without it ("\\users\\...").
     std::wstring resolve(std::wstring text) const {
-        for (const auto& [mark, value] :
-             {std::pair<std::wstring, std::wstring>{L"{root}", root_.path().wstring()}, {L"{own}", ownFolder()}}) {
+        const std::wstring root = root_.path().wstring();
+        for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"{root}", root},
+                                          {L"{own}", ownFolder()},
+                                          {L"{drive}", root.substr(0, 2)},
+                                          {L"{rooted}", root.substr(2)}}) {
             for (size_t at; (at = text.find(mark)) != std::wstring::npos;)
                 text.replace(at, mark.size(), value);
         }
@@ -265,6 +276,27 @@ std::vector<std::wstring> joined(std::vector<std::wstring> first, const std::vec
     return first;
 }
 
+// The process's current folder for as long as the record lives: where a relative path would lead.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~CurrentFolder() { fs::current_path(previous_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+// A folder name of six parts of a hundred letters each: with the root in front, a path longer than the 511 units that
+// one registry value of the record holds.
+std::wstring longFolderName() {
+    std::wstring name;
+    for (int part = 0; part < 6; ++part)
+        name += (part == 0 ? L"" : L"\\") + std::wstring(100, wchar_t(L'a' + part));
+    return name;
+}
+
 // A file opened by the test as another program would hold it: `share` decides what others may do meanwhile.
 ScopedHandle holdFile(const fs::path& path, DWORD access, DWORD share) {
     ScopedHandle file(CreateFileW(path.wstring().c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -275,15 +307,18 @@ ScopedHandle holdFile(const fs::path& path, DWORD access, DWORD share) {
 TEST(WordTemplateInstaller, InstallTargets) {
     struct Version {
         const wchar_t* name;
-        const wchar_t* startupPath; // null: no value; "{root}" and "{own}" are replaced
+        const wchar_t* startupPath; // null: no value; the scene's marks ("{root}", ...) are replaced
         DWORD type;
         bool keptAfter; // STARTUP-PATH still there after the run
     };
+    const std::wstring longName = longFolderName();
+    const std::wstring longPath = L"{root}\\" + longName;
     const struct {
         const char* what;
         std::vector<const wchar_t*> folders; // made under the root before the run
         std::vector<Version> versions;
         std::vector<const wchar_t*> targets; // after the user's own folder, in slot order
+        bool runInRoot = false;              // the run's current folder is the root, which holds the folders
     } cases[] = {
         {"two versions, one folder with and without the trailing backslash",
          {L"s1"},
@@ -312,6 +347,52 @@ TEST(WordTemplateInstaller, InstallTargets) {
          {{L"16.0", L"%VELTRIM_TEST_UNSET%\\s2", REG_EXPAND_SZ, true}},
          {}},
         {"a relative path keeps the setting", {}, {{L"16.0", L"Word\\STARTUP", REG_SZ, true}}, {}},
+        // Where a relative path leads depends on the folder the program was started from: never a target.
+        {"a relative path to a folder of the current folder keeps the setting",
+         {L"WordStart"},
+         {{L"16.0", L"WordStart", REG_SZ, true}},
+         {},
+         true},
+        {"a drive-relative path keeps the setting",
+         {L"WordStart"},
+         {{L"16.0", L"{drive}WordStart", REG_SZ, true}},
+         {},
+         true},
+        {"a path from the drive's root without its drive keeps the setting",
+         {L"WordStart"},
+         {{L"16.0", L"{rooted}\\WordStart", REG_SZ, true}},
+         {},
+         true},
+        {"a bare drive-relative path keeps the setting", {}, {{L"16.0", L"{drive}", REG_SZ, true}}, {}, true},
+        // A variable the system does not know stays in the text: the folder it names cannot be judged.
+        {"an undefined variable inside a full path keeps the setting",
+         {},
+         {{L"16.0", L"{root}\\%VELTRIM_TEST_UNSET%\\s2", REG_EXPAND_SZ, true}},
+         {}},
+        {"an undefined variable at the end of a full path keeps the setting",
+         {L"s2"},
+         {{L"16.0", L"{root}\\s2\\%VELTRIM_TEST_UNSET%", REG_EXPAND_SZ, true}},
+         {}},
+        {"a variable at the end is expanded",
+         {L"s3"},
+         {{L"16.0", L"{root}\\%VELTRIM_TEST_LEAF%", REG_EXPAND_SZ, true}},
+         {L"{root}\\s3"}},
+        {"percent signs in a plain string are part of the name",
+         {L"100%\\%s%"},
+         {{L"16.0", L"{root}\\100%\\%s%", REG_SZ, true}},
+         {L"{root}\\100%\\%s%"}},
+        // Only string values name folders.
+        {"a binary value keeps the setting", {L"s1"}, {{L"16.0", L"{root}\\s1", REG_BINARY, true}}, {}},
+        {"a number keeps the setting", {L"s1"}, {{L"16.0", L"{root}\\s1", REG_DWORD, true}}, {}},
+        {"a multi-string names its first folder",
+         {L"s1"},
+         {{L"16.0", L"{root}\\s1", REG_MULTI_SZ, true}},
+         {L"{root}\\s1"}},
+        // The record holds no path cut short: a folder longer than a record value is not installed to.
+        {"a path longer than the record holds keeps the setting",
+         {longName.c_str()},
+         {{L"16.0", longPath.c_str(), REG_SZ, true}},
+         {}},
         {"a file of that name keeps the setting",
          {},
          {{L"16.0", L"{root}\\suite\\main\\Veltrim.dotm", REG_SZ, true}},
@@ -330,7 +411,12 @@ TEST(WordTemplateInstaller, InstallTargets) {
             scene.office_.add(version.name, version.startupPath ? path.c_str() : nullptr, version.type);
         }
         scene.office_.addOther(L"Common"); // another Office program's key: no Word options are made for it
-        ASSERT_EQ(scene.run(true), WordTemplateResult::Ok) << "row " << row;
+        {
+            std::optional<CurrentFolder> current;
+            if (cases[row].runInRoot)
+                current.emplace(scene.root_.path());
+            ASSERT_EQ(scene.run(true), WordTemplateResult::Ok) << "row " << row;
+        }
 
         std::vector<std::wstring> targets = {scene.ownFolder()};
         for (const wchar_t* target : cases[row].targets)
@@ -339,6 +425,12 @@ TEST(WordTemplateInstaller, InstallTargets) {
         EXPECT_EQ(scene.list(), targets) << "row " << row;
         for (const std::wstring& target : targets)
             EXPECT_TRUE(scene.holdsTemplate(target)) << "row " << row << " " << fs::path(target);
+        for (const wchar_t* folder : cases[row].folders) {
+            const std::wstring path = scene.folder(folder, false);
+            if (std::find(targets.begin(), targets.end(), path) == targets.end()) {
+                EXPECT_FALSE(scene.holdsAnyTemplate(path)) << "row " << row << " " << fs::path(path);
+            }
+        }
         for (const Version& version : cases[row].versions) {
             EXPECT_EQ(scene.office_.doNotConfirm(version.name), 1) << "row " << row;
             const std::wstring before = version.startupPath ? scene.resolve(version.startupPath) : kNone;
@@ -496,6 +588,95 @@ TEST(WordTemplateInstaller, RecordedFolderThatIsGone) {
     EXPECT_EQ(scene.list(), std::vector<std::wstring>());
 }
 
+TEST(WordTemplateInstaller, AFolderOnADriveThatIsNotThere) {
+    // A Word version's STARTUP folder lies on a drive that comes and goes (a network or removable drive). While it is
+    // away, nothing can be removed there: the folder stays recorded and listed, the user is told, and once the drive
+    // is back a removal takes the template out.
+    const struct {
+        const char* what;
+        bool install; // the run while the drive is away
+    } cases[] = {
+        {"Disable while the drive is away", false},
+        {"Enable while the drive is away", true},
+    };
+    const std::wstring folder = L"X:\\WordStart";
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(cases[row].what);
+        Scene scene;
+        MappedDrive drive(L'X', scene.folder(L"xdrive"));
+        ASSERT_TRUE(drive.connect()) << "row " << row;
+        fs::create_directories(folder);
+        scene.office_.add(L"16.0", folder.c_str());
+        ASSERT_EQ(scene.run(true), WordTemplateResult::Ok) << "row " << row;
+        const std::vector<std::wstring> mine = {scene.ownFolder(), folder};
+        ASSERT_EQ(scene.record(), Scene::recordOf(mine)) << "row " << row;
+        ASSERT_TRUE(scene.holdsTemplate(folder)) << "row " << row;
+
+        ASSERT_TRUE(drive.disconnect()) << "row " << row;
+        EXPECT_EQ(scene.run(cases[row].install), WordTemplateResult::RemovalIncomplete) << "row " << row;
+        EXPECT_EQ(scene.outcome_.unreachable, std::vector<std::wstring>{folder}) << "row " << row;
+        EXPECT_TRUE(scene.outcome_.removalFailed.empty()) << "row " << row;
+        const std::vector<std::wstring> kept =
+            cases[row].install ? mine : std::vector<std::wstring>{folder}; // a removal keeps only what it could not do
+        EXPECT_EQ(scene.record(), Scene::recordOf(kept)) << "row " << row;
+        EXPECT_EQ(scene.list(), kept) << "row " << row;
+        EXPECT_EQ(scene.office_.startupPath(L"16.0"), folder) << "row " << row << ": Word keeps its setting";
+        const std::wstring text = wordTemplateResultText(scene.outcome_, WordTemplateTexts());
+        EXPECT_NE(text.find(folder), std::wstring::npos) << "row " << row;
+        EXPECT_NE(text.find(L"cannot be reached"), std::wstring::npos) << "row " << row;
+        EXPECT_EQ(text.find(WordTemplateTexts().takesEffect), std::wstring::npos) << "row " << row;
+
+        ASSERT_TRUE(drive.connect()) << "row " << row;
+        EXPECT_TRUE(scene.holdsTemplate(folder)) << "row " << row << ": nothing was deleted while the drive was away";
+        EXPECT_EQ(scene.run(false), WordTemplateResult::Ok) << "row " << row;
+        EXPECT_FALSE(scene.holdsAnyTemplate(folder)) << "row " << row;
+        EXPECT_EQ(scene.record(), Scene::recordOf({})) << "row " << row;
+        EXPECT_EQ(scene.list(), std::vector<std::wstring>()) << "row " << row;
+    }
+}
+
+TEST(WordTemplateInstaller, RecordedFoldersThatAreNotFullPaths) {
+    // A record naming a relative or drive-relative folder (as an earlier build could write it) leads wherever the
+    // program happens to be started from: nothing is deleted through it. It leaves the record and the list, and the
+    // user is told.
+    const struct {
+        const char* what;
+        const wchar_t* recorded; // the scene's marks are replaced
+    } cases[] = {
+        {"a relative folder", L"WordStart"},
+        {"a drive-relative folder", L"{drive}WordStart"},
+        {"a folder from the drive's root without its drive", L"{rooted}\\WordStart"},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(cases[row].what);
+        Scene scene;
+        const std::wstring recorded = scene.resolve(cases[row].recorded);
+        const fs::path unrelated = fs::path(scene.folder(L"WordStart")) / "Veltrim.dotm";
+        writeFileBytes(unrelated, "someone else's template");
+        ASSERT_EQ(scene.run(true), WordTemplateResult::Ok) << "row " << row;
+        {
+            ScopedRegKey key;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Veltrim\\main", 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                                    key.put()),
+                      ERROR_SUCCESS);
+            ASSERT_TRUE(writeRegString(recorded, key, L"wordStartup1", KeyClosePolicy::CloseOnSuccess));
+        }
+        scene.writeList({scene.ownFolder(), recorded, L"D:\\other\\STARTUP"});
+        const CurrentFolder current(scene.root_.path());
+        EXPECT_EQ(scene.run(false), WordTemplateResult::RemovalIncomplete) << "row " << row;
+        EXPECT_EQ(readFileBytes(unrelated), "someone else's template") << "row " << row;
+        EXPECT_EQ(scene.outcome_.notFullPaths, std::vector<std::wstring>{recorded}) << "row " << row;
+        EXPECT_EQ(scene.record(), Scene::recordOf({})) << "row " << row;
+        EXPECT_EQ(scene.list(), std::vector<std::wstring>{L"D:\\other\\STARTUP"}) << "row " << row;
+        EXPECT_FALSE(scene.holdsAnyTemplate(scene.ownFolder())) << "row " << row;
+        const std::wstring text = wordTemplateResultText(scene.outcome_, WordTemplateTexts());
+        EXPECT_NE(text.find(recorded), std::wstring::npos) << "row " << row;
+        EXPECT_NE(text.find(L"not a full path"), std::wstring::npos) << "row " << row;
+        // Told once: the next removal has nothing left to say.
+        EXPECT_EQ(scene.run(false), WordTemplateResult::Ok) << "row " << row;
+    }
+}
+
 TEST(WordTemplateInstaller, StaleFolderHeldDuringInstall) {
     // A Word version went away while Word still holds the template in its folder: the folder stays recorded and
     // listed, but the install puts no template there.
@@ -599,7 +780,7 @@ TEST(WordTemplateInstaller, SharedListHeldAgainstRenameAndDelete) {
         const std::wstring movedFolder = scene.folder(L"movedFolder", false);
         {
             const SharedListContent content = readSharedList(list);
-            ASSERT_TRUE(content.rewritable) << "row " << row;
+            ASSERT_EQ(content.problem, SharedListProblem::None) << "row " << row;
             EXPECT_EQ(content.lines, cases[row].listThere ? std::vector<std::wstring>{L"D:\\other\\STARTUP"}
                                                           : std::vector<std::wstring>())
                 << "row " << row;
@@ -673,6 +854,10 @@ TEST(WordTemplateInstaller, SharedListContents) {
         } else {
             EXPECT_EQ(result, WordTemplateResult::SharedListNotUpdated) << "row " << row;
             EXPECT_EQ(scene.listBytes(), cases[row].bytes) << "row " << row << ": left as it was";
+            // Nobody else holds it: the message says what is wrong with it.
+            const std::wstring text = wordTemplateResultText(scene.outcome_, WordTemplateTexts());
+            EXPECT_NE(text.find(L"cannot be read as a list of folders"), std::wstring::npos) << "row " << row;
+            EXPECT_EQ(text.find(L"Another program"), std::wstring::npos) << "row " << row;
         }
     }
 }
@@ -726,89 +911,53 @@ TEST(WordTemplateInstaller, FailedWriteKeepsTheOtherUsersLines) {
     }
 }
 
-// The Unix path of a Windows path, from Wine's own mapping.
-std::string unixPathOf(const fs::path& path) {
-    using UnixFileName = char*(CDECL*)(const wchar_t*);
-    const auto toUnix = reinterpret_cast<UnixFileName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (toUnix == nullptr)
-        return std::string();
-    char* unix = toUnix(path.wstring().c_str());
-    if (unix == nullptr)
-        return std::string();
-    std::string result = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
-// Runs a Unix shell command and waits for it through a marker file it writes last (a Unix process started from
-// Wine gives no handle to wait on). Under Wine a Windows program cannot make a symbolic link (CreateSymbolicLinkW
-// makes nothing), and DeleteFileW on a file link deletes its target, so links come and go through "ln" and "rm".
-bool runUnixShell(const fs::path& marker, const std::string& command) {
-    std::error_code error;
-    fs::remove(marker, error);
-    std::wstring line = L"/bin/sh -c \"" + wide(command + " && touch '" + unixPathOf(marker) + "'") + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return false;
-    const ScopedHandle process(info.hProcess);
-    const ScopedHandle thread(info.hThread);
-    for (int waited = 0; waited < 500 && GetFileAttributesW(marker.wstring().c_str()) == INVALID_FILE_ATTRIBUTES;
-         ++waited)
-        Sleep(10);
-    return fs::remove(marker, error);
-}
-
-// A symbolic link made by the test and removed again (not through Windows: see runUnixShell).
-class UnixLink {
-public:
-    UnixLink(const fs::path& target, const fs::path& link, const fs::path& marker) : link_(link), marker_(marker) {
-        made_ = runUnixShell(marker_, "ln -s '" + unixPathOf(target) + "' '" + unixPathOf(link) + "'");
-    }
-    ~UnixLink() {
-        if (made_)
-            runUnixShell(marker_, "rm '" + unixPathOf(link_) + "'");
-    }
-    UnixLink(const UnixLink&) = delete;
-    UnixLink& operator=(const UnixLink&) = delete;
-    bool made() const { return made_; }
-
-private:
-    fs::path link_;
-    fs::path marker_;
-    bool made_ = false;
-};
-
 TEST(WordTemplateInstaller, SharedListOrItsFolderAsALink) {
-    // Another user made the list's folder, or the list, a link to a place of their choosing: the run neither
-    // creates nor reads nor rewrites anything there.
+    // Another user made the list's folder, or the list, a link to a place of their choosing, or gave the list's file
+    // a second name in that place: the run neither creates nor reads nor rewrites anything there, and says why.
+    enum class Link {
+        Folder,   // "Veltrim" is a symbolic link to the folder "elsewhere"
+        File,     // the list is a symbolic link to the link target
+        HardLink, // the list is another name of the link target
+    };
     const struct {
         const char* what;
-        bool folderLink;   // "Veltrim" links to the folder "elsewhere"; else the list links to "elsewhere\target"
-        bool targetExists; // the link's target is there before the run
+        Link link;
+        bool targetExists;        // the link's target is there before the run
+        const wchar_t* targetDir; // where the target lies, under the root
     } cases[] = {
-        {"the folder is a directory link", true, false},
-        {"the folder is a directory link to a folder holding a list", true, true},
-        {"the list is a file link", false, true},
-        {"the list is a link to a file that is not there", false, false},
+        {"the folder is a directory link", Link::Folder, false, L"elsewhere"},
+        {"the folder is a directory link to a folder holding a list", Link::Folder, true, L"elsewhere"},
+        {"the list is a file link", Link::File, true, L"elsewhere"},
+        {"the list is a link to a file that is not there", Link::File, false, L"elsewhere"},
+        {"the list is a hard link to another file", Link::HardLink, true, L"elsewhere"},
+        {"the list is a hard link to a file of the user's own", Link::HardLink, true, L"appdata"},
     };
     for (size_t row = 0; row < std::size(cases); ++row) {
         SCOPED_TRACE(cases[row].what);
         Scene scene;
-        const fs::path elsewhere = scene.folder(L"elsewhere");
-        const fs::path target = cases[row].folderLink ? elsewhere / "wordstartup" : elsewhere / "target";
+        const fs::path elsewhere = scene.folder(cases[row].targetDir);
+        const fs::path target = cases[row].link == Link::Folder ? elsewhere / "wordstartup" : elsewhere / "target";
         const std::string precious = "\xEF\xBB\xBF"
                                      "D:\\precious\r\n";
         if (cases[row].targetExists)
             writeFileBytes(target, precious);
         const fs::path folder = scene.listPath().parent_path();
-        if (!cases[row].folderLink)
+        if (cases[row].link != Link::Folder)
             fs::create_directories(folder);
-        const UnixLink link(cases[row].folderLink ? elsewhere : target,
-                            cases[row].folderLink ? folder : scene.listPath(), scene.folder(L"marker", false));
-        ASSERT_TRUE(link.made()) << "row " << row;
+        std::optional<SymbolicLink> link;
+        if (cases[row].link == Link::HardLink) {
+            ASSERT_TRUE(CreateHardLinkW(scene.listPath().c_str(), target.c_str(), nullptr)) << "row " << row;
+        } else {
+            // A link is seen made only through its target, so one that leads nowhere loses its target afterwards.
+            const bool dangling = cases[row].link == Link::File && !cases[row].targetExists;
+            if (dangling)
+                writeFileBytes(target, precious);
+            link.emplace(cases[row].link == Link::Folder ? elsewhere : target,
+                         cases[row].link == Link::Folder ? folder : scene.listPath());
+            ASSERT_TRUE(link->made()) << "row " << row;
+            if (dangling)
+                fs::remove(target);
+        }
         EXPECT_EQ(scene.run(true), WordTemplateResult::SharedListNotUpdated) << "row " << row;
         EXPECT_EQ(fs::exists(target), cases[row].targetExists) << "row " << row << ": nothing made there";
         if (cases[row].targetExists) {
@@ -818,8 +967,12 @@ TEST(WordTemplateInstaller, SharedListOrItsFolderAsALink) {
         EXPECT_TRUE(scene.holdsTemplate(scene.ownFolder())) << "row " << row;
         const std::wstring text = wordTemplateResultText(scene.outcome_, WordTemplateTexts());
         EXPECT_NE(text.find(scene.listPath().wstring()), std::wstring::npos) << "row " << row;
+        EXPECT_NE(text.find(L"is a link or another name"), std::wstring::npos) << "row " << row;
         EXPECT_EQ(scene.run(false), WordTemplateResult::SharedListNotUpdated) << "row " << row;
         EXPECT_EQ(fs::exists(target), cases[row].targetExists) << "row " << row;
+        if (cases[row].targetExists) {
+            EXPECT_EQ(readFileBytes(target), precious) << "row " << row;
+        }
     }
 }
 
@@ -870,21 +1023,99 @@ TEST(WordTemplateInstaller, PerUserKeyNotWritable) {
 }
 
 TEST(WordTemplateInstaller, CopyFailure) {
-    // The template cannot land in s1 (a folder of the template's name is in the way): counted, named, reported.
-    Scene scene;
-    const std::wstring s1 = scene.folder(L"s1");
-    const std::wstring s2 = scene.folder(L"s2");
-    fs::create_directories(fs::path(s1) / "Veltrim.dotm");
-    scene.office_.add(L"15.0", s1.c_str());
-    scene.office_.add(L"16.0", s2.c_str());
-    EXPECT_EQ(scene.run(true), WordTemplateResult::CopyFailed);
-    EXPECT_EQ(scene.outcome_.copyFailed, std::vector<std::wstring>{s1});
-    EXPECT_TRUE(scene.holdsTemplate(s2));
-    EXPECT_EQ(scene.record(), Scene::recordOf({scene.ownFolder(), s1, s2}));
-    const std::wstring text = wordTemplateResultText(scene.outcome_, WordTemplateTexts());
-    EXPECT_NE(text.find(s1), std::wstring::npos);
-    EXPECT_EQ(text.find(s2), std::wstring::npos);
-    EXPECT_NE(text, WordTemplateTexts().takesEffect);
+    // The template cannot land in s1: counted, named and reported. A folder that did not receive it is recorded and
+    // listed only when a template of an earlier run is still there (Word holds it), so that a later removal finds it.
+    enum class InTheWay {
+        Folder,        // a folder of the template's name
+        TrailingSpace, // the STARTUP-PATH ends in a space: the folder is found, but no file can be made in it
+        HeldTemplate,  // the template of the last run, held by Word without write sharing
+    };
+    const struct {
+        const char* what;
+        InTheWay inTheWay;
+        bool recorded; // s1 stays in the record and the list
+    } cases[] = {
+        {"a folder of the template's name", InTheWay::Folder, false},
+        {"a STARTUP-PATH ending in a space", InTheWay::TrailingSpace, false},
+        {"the template of the last run, held", InTheWay::HeldTemplate, true},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(cases[row].what);
+        Scene scene;
+        const std::wstring folder = scene.folder(L"s1");
+        const std::wstring s1 = cases[row].inTheWay == InTheWay::TrailingSpace ? folder + L" " : folder;
+        const std::wstring s2 = scene.folder(L"s2");
+        scene.office_.add(L"15.0", s1.c_str());
+        scene.office_.add(L"16.0", s2.c_str());
+        ScopedHandle hold;
+        if (cases[row].inTheWay == InTheWay::Folder)
+            fs::create_directories(fs::path(s1) / "Veltrim.dotm");
+        if (cases[row].inTheWay == InTheWay::HeldTemplate) {
+            ASSERT_EQ(scene.run(true), WordTemplateResult::Ok) << "row " << row;
+            hold = holdFile(fs::path(s1) / "Veltrim.dotm", GENERIC_READ, FILE_SHARE_READ);
+        }
+        EXPECT_EQ(scene.run(true), WordTemplateResult::CopyFailed) << "row " << row;
+        EXPECT_EQ(scene.outcome_.copyFailed, std::vector<std::wstring>{s1}) << "row " << row;
+        EXPECT_TRUE(scene.holdsTemplate(s2)) << "row " << row;
+        const std::vector<std::wstring> listed = cases[row].recorded
+                                                     ? std::vector<std::wstring>{scene.ownFolder(), s1, s2}
+                                                     : std::vector<std::wstring>{scene.ownFolder(), s2};
+        EXPECT_EQ(scene.record(), Scene::recordOf({scene.ownFolder(), cases[row].recorded ? s1 : L"", s2}))
+            << "row " << row;
+        EXPECT_EQ(scene.list(), listed) << "row " << row;
+        const std::wstring text = wordTemplateResultText(scene.outcome_, WordTemplateTexts());
+        EXPECT_NE(text.find(s1), std::wstring::npos) << "row " << row;
+        EXPECT_EQ(text.find(s2), std::wstring::npos) << "row " << row;
+        EXPECT_NE(text, WordTemplateTexts().takesEffect) << "row " << row;
+        // Once nothing is in the way a removal leaves nothing behind.
+        hold.close();
+        EXPECT_EQ(scene.run(false), WordTemplateResult::Ok) << "row " << row;
+        if (cases[row].inTheWay != InTheWay::Folder) {
+            EXPECT_FALSE(scene.holdsAnyTemplate(folder)) << "row " << row;
+        }
+        EXPECT_FALSE(scene.holdsAnyTemplate(s2)) << "row " << row;
+        EXPECT_EQ(scene.record(), Scene::recordOf({})) << "row " << row;
+    }
+}
+
+TEST(WordTemplateInstaller, SharedListLineBound) {
+    // One bound for reading and writing: a list of at most kSharedListMaxLines lines is read and rewritten, a longer
+    // one is left as it is, and a run never writes a list that its next run would refuse.
+    const struct {
+        const char* what;
+        size_t others;  // other users' lines in the list before the run
+        bool install;   // else a removal
+        bool withS1;    // a Word version's folder as a second target
+        bool rewritten; // by the first and by a second run
+    } cases[] = {
+        {"exactly the bound, removal", kSharedListMaxLines, false, false, true},
+        {"one line over the bound, removal", kSharedListMaxLines + 1, false, false, false},
+        {"one line below, one folder added", kSharedListMaxLines - 1, true, false, true},
+        {"one line below, two folders would pass it", kSharedListMaxLines - 1, true, true, false},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(cases[row].what);
+        Scene scene;
+        if (cases[row].withS1)
+            scene.office_.add(L"16.0", scene.folder(L"s1").c_str());
+        std::string bytes = "\xEF\xBB\xBF";
+        for (size_t n = 0; n < cases[row].others; ++n)
+            bytes += "D:\\u" + std::to_string(n) + "\r\n";
+        scene.writeListBytes(bytes);
+        for (int run = 0; run < 2; ++run) {
+            const WordTemplateResult result = scene.run(cases[row].install);
+            EXPECT_EQ(result, cases[row].rewritten ? WordTemplateResult::Ok : WordTemplateResult::SharedListNotUpdated)
+                << "row " << row << " run " << run;
+            if (!cases[row].rewritten) {
+                // Not EXPECT_EQ: its line-by-line difference of two texts this long would take all memory.
+                EXPECT_TRUE(scene.listBytes() == bytes) << "row " << row << " run " << run << ": left as it was";
+                continue;
+            }
+            const std::vector<std::wstring> lines = scene.list();
+            EXPECT_EQ(lines.size(), cases[row].others + (cases[row].install ? 1 : 0))
+                << "row " << row << " run " << run;
+        }
+    }
 }
 
 TEST(WordTemplateInstaller, SharedListDescriptor) {
@@ -953,7 +1184,7 @@ TEST(WordTemplateInstaller, CreateSharedList) {
     writeFileBytes(existing, "\xEF\xBB\xBF"
                              "D:\\other\r\n");
     fs::create_directories(folder.path() / "elsewhere");
-    const UnixLink link(folder.path() / "elsewhere", folder.path() / "linked", folder.file("marker"));
+    const SymbolicLink link(folder.path() / "elsewhere", folder.path() / "linked");
     ASSERT_TRUE(link.made());
     const struct {
         const char* what;

@@ -35,6 +35,13 @@ bool waitForName(const fs::path& path, bool taken) {
             return true;
     return false;
 }
+
+bool waitForDrive(const fs::path& root, bool present) {
+    for (int attempt = 0; attempt < 250; ++attempt, Sleep(20))
+        if ((GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES) == present)
+            return true;
+    return false;
+}
 } // namespace
 
 std::string unixPathOf(const fs::path& path) {
@@ -60,6 +67,32 @@ SymbolicLink::~SymbolicLink() {
     if (made_ && startUnixProgram("/bin/rm -f \"" + unixPathOf(link_) + "\""))
         waitForName(link_, false);
 }
+
+MappedDrive::MappedDrive(wchar_t letter, const fs::path& folder)
+    : root_(std::wstring(1, letter) + L":\\"), folder_(unixPathOf(folder)) {
+    // Wine names C: by its link in dosdevices: ".../dosdevices/c:/".
+    const std::string c = unixPathOf(L"C:\\");
+    const size_t at = c.rfind("/c:/");
+    if (at != std::string::npos && !folder_.empty() && letter >= L'A' && letter <= L'Z')
+        link_ = c.substr(0, at + 1) + char(letter - L'A' + 'a') + ":";
+}
+
+MappedDrive::~MappedDrive() {
+    disconnect();
+}
+
+bool MappedDrive::connect() {
+    connected_ = !link_.empty() && startUnixProgram("/bin/ln -sfn \"" + folder_ + "\" \"" + link_ + "\"") &&
+                 waitForDrive(root_, true);
+    return connected_;
+}
+
+bool MappedDrive::disconnect() {
+    if (!connected_)
+        return !link_.empty();
+    connected_ = !(startUnixProgram("/bin/rm -f \"" + link_ + "\"") && waitForDrive(root_, false));
+    return !connected_;
+}
 #else
 std::string unixPathOf(const fs::path& /*path*/) {
     return {};
@@ -75,6 +108,15 @@ SymbolicLink::~SymbolicLink() {
     std::error_code ignored;
     if (made_)
         fs::remove(link_, ignored);
+}
+
+MappedDrive::MappedDrive(wchar_t /*letter*/, const fs::path& /*folder*/) {}
+MappedDrive::~MappedDrive() = default;
+bool MappedDrive::connect() {
+    return false;
+}
+bool MappedDrive::disconnect() {
+    return false;
 }
 #endif
 

@@ -27,4 +27,23 @@ private:
     bool made_ = false;
 };
 
+// Under Wine, a drive letter of the prefix that leads to `folder` for as long as the record lives (a link in the
+// prefix's dosdevices folder, as Wine maps its drives): a network or removable drive that comes and goes. connect()
+// and disconnect() make it appear and go again; each waits until Windows programs see the change. Natively nothing.
+class MappedDrive {
+public:
+    MappedDrive(wchar_t letter, const std::filesystem::path& folder);
+    ~MappedDrive();
+    MappedDrive(const MappedDrive&) = delete;
+    MappedDrive& operator=(const MappedDrive&) = delete;
+    bool connect();
+    bool disconnect();
+
+private:
+    std::filesystem::path root_; // "X:\\"
+    std::string folder_;         // the folder's Unix path
+    std::string link_;           // the drive's link in dosdevices
+    bool connected_ = false;
+};
+
 } // namespace testing_support
