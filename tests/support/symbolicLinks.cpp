@@ -78,7 +78,11 @@ MappedDrive::MappedDrive(wchar_t letter, const fs::path& folder)
 }
 
 MappedDrive::~MappedDrive() {
-    disconnect();
+    // Wine keeps the identities (device and inode) of its drives' folders for up to a second when it turns a Unix
+    // path into a Windows one (a final path, say). Once the folder is deleted, a folder made meanwhile on its inode
+    // would seem to lie on this drive, so the record lasts until Wine has looked again.
+    if (connected_ && disconnect())
+        Sleep(1500);
 }
 
 bool MappedDrive::connect() {
