@@ -13,6 +13,7 @@
 #include "platform/fileIo.h"
 #include "rtf/statusLine.h"
 #include "scopedWin.h"
+#include "temporaryFolderCleanUp.h"
 #include "wordAutomation.h"
 
 #include <shlobj.h>
@@ -61,7 +62,7 @@ HRESULT makeFileDialog(REFCLSID dialogClass, ScopedComPtr<IFileDialog>& dialog) 
 }
 
 // The system's temporary directory and our folder in it. GetTempPathW fails for a TMP longer than a path may be; the
-// caller then skips the clean-up, or ends with result 10 (never the process).
+// caller then skips the clean-up (temporaryFolderCleanUp.h), or ends with result 10 (never the process).
 bool findTemporaryFolder(fs::path& folder) {
     wchar_t buffer[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
@@ -71,37 +72,9 @@ bool findTemporaryFolder(fs::path& folder) {
     return true;
 }
 
-// A plain file or folder, not a link of any kind (symbolic link, junction, mount point: a reparse point).
-bool isPlainEntry(const fs::path& path, bool folder) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        return false;
-    return ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
-}
-
-// Deletes the files earlier conversions left in the temporary folder, and nothing else: only files directly in it
-// whose names are those a conversion writes there (conversionTempFiles.h). No other name, no folder and nothing in
-// one, no link and no folder reached through one (the temporary folder itself included) is touched, and nothing is
-// removed recursively. Each file is judged on the handle it is deleted through (deleteNativeFile): Windows shows a
-// link as a reparse point, but Wine shows a file symbolic link as a plain file (0x20), which only its final path
-// gives away. A deletion that fails is skipped; an iteration that fails (no folder yet, or a file in its place) ends
-// the clean-up.
-void emptyTemporaryFolder() {
-    fs::path folder;
-    if (!findTemporaryFolder(folder) || !isPlainEntry(folder, true))
-        return;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
-         entry.increment(error)) {
-        const fs::path& path = entry->path();
-        if (isConversionTempFileName(path.filename().native()))
-            (void)deleteNativeFile(path);
-    }
-}
-
 // The job's converted RTF goes when the conversion ends, however it ends (an exception included), saved or not. The
-// job has closed it by then: its own record closes the output first. It is deleted as the clean-up deletes, never
-// through a link that took its name.
+// job has closed it by then: its own record closes the output first. It is deleted through the handle it was judged
+// by, never through a link that took its name.
 class ConvertedRtfRemoval {
 public:
     explicit ConvertedRtfRemoval(const fs::path& path) : path_(path) {}
@@ -269,8 +242,9 @@ int32_t runRawModeConversion() {
     const HANDLE created = CreateMutexW(nullptr, TRUE, conversionMutexName);
     const DWORD createError = GetLastError();
     const ScopedHandle mutex(created);
-    if (mutex.isValid() && createError != ERROR_ALREADY_EXISTS)
-        emptyTemporaryFolder();
+    fs::path folder;
+    if (mutex.isValid() && createError != ERROR_ALREADY_EXISTS && findTemporaryFolder(folder))
+        emptyTemporaryFolder(folder);
     const RawModeResult result = convertInApartment();
     // Cleared on every road, the early returns too: a stale "Processed: 57%" after a cancelled dialog would mislead.
     // (After an exception the task's top clears it.)

@@ -3,12 +3,6 @@
 
 #include "scopedWin.h"
 
-namespace {
-bool sameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
-}
-} // namespace
-
 std::wstring finalPathOf(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -31,7 +25,12 @@ FinalPathMatch finalPathMatchIn(HANDLE handle, HANDLE folder, const std::wstring
         return FinalPathMatch::Unknown;
     const bool folderEndsInSlash = folderPath.back() == L'\\';
     const std::wstring expected = folderPath + (folderEndsInSlash ? L"" : L"\\") + name;
-    return sameTextIgnoringCase(own, expected) ? FinalPathMatch::Direct : FinalPathMatch::Elsewhere;
+    // Letter case counts. Where names differ by case alone they may name two files (Wine's Linux side, a folder of
+    // Windows with case sensitivity on), and a link to the other one would pass a comparison that ignored it. A file
+    // reached by its own name has exactly its folder's final path and that name as the folder spells it, and every
+    // caller names its files so: by the name it made them under, or by a folder listing's. A name in another letter
+    // case than the file's own counts as elsewhere, which leaves the file alone.
+    return own == expected ? FinalPathMatch::Direct : FinalPathMatch::Elsewhere;
 }
 
 FinalPathMatch finalPathMatch(HANDLE handle, const std::wstring& path) {

@@ -7,8 +7,9 @@
 //
 // The whole road in both formats (Equation Editor 3.x through the stand-in in-process server), then a table of the
 // other endings with what each leaves on disk, a second process holding the conversion mutex, the clean-up of the
-// temporary folder beside links made from the Linux side, exceptions thrown from inside the real job, and a module
-// window that changes while the task runs.
+// temporary folder beside links, second names and folders made from the Linux side (and against a listing that a
+// name no longer matches), exceptions thrown from inside the real job, and a module window that changes while the
+// task runs.
 //
 // The program is its own helper: "--hold-conversion-mutex NAME" holds the mutex until the test lets it go.
 // VELTRIM_RAWMODE_HOLD_SECONDS=N keeps the open dialog and the statistics box up N seconds for a screenshot.
@@ -29,6 +30,7 @@
 #include "skinTestHost.h"
 #include "suiteRegistry.h"
 #include "symbolicLinks.h"
+#include "temporaryFolderCleanUp.h"
 #include "testFiles.h"
 #include "wordAutomation.h"
 #include "wordStandIn.h"
@@ -41,9 +43,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -1078,26 +1082,217 @@ TEST_F(RawMode, SecondProcessHoldsTheMutex) {
 // and a link to a file as a plain file (0x20), so the name rule lets both through and only the handle can tell.
 constexpr wchar_t kFileLinkName[] = L"7B1E4C90-3D2A-4F68-A5C1-9E0D2B7F3A41.rtf";
 constexpr wchar_t kFolderLinkName[] = L"2F9A6D13-8C4E-4B07-B3D5-6A1C0E9F8B22_2.rtf";
+// A neighbour of the temporary folder's whose name differs from the folder's only in letter case: on the Linux side
+// (and in a case-sensitive folder of Windows) another folder.
+constexpr wchar_t kOtherCaseFolderName[] = L"veltrim_SBK";
+
+// What stands in the temporary folder under a row's name before the clean-up.
+enum class Placed {
+    File,                     // a plain file
+    Folder,                   // a folder holding a file of a conversion's name
+    LinkToFolder,             // a symbolic link to a folder of the user's
+    LinkToFile,               // a symbolic link to a file of the user's
+    HardLinkOfUsersFile,      // a second name of a file of the user's
+    LinkToOtherCaseNeighbour, // a symbolic link to a file beside it whose name differs only in letter case
+    LinkIntoOtherCaseFolder,  // a symbolic link to the file of its own name in kOtherCaseFolderName
+};
+
+struct CleanUpRow {
+    const wchar_t* name; // in the temporary folder
+    Placed placed;
+    bool stays; // whether the clean-up leaves it
+};
+
+// name, what stands there, whether it stays
+constexpr CleanUpRow kCleanUpRows[] = {
+    {kStaleSourceRtf, Placed::File, false},
+    {kStaleConvertedRtf, Placed::File, false},
+    {L"keep.rtf", Placed::File, true}, // not a conversion's name
+    {L"5E2D8C41-77B0-4F3A-8D61-0B9C3E4A5F72_2.rtf", Placed::Folder, true},
+    {kFolderLinkName, Placed::LinkToFolder, true},
+    {kFileLinkName, Placed::LinkToFile, true},
+    {L"9D3F5A27-1B6C-4E80-8A4D-C2E7F0B13D95.rtf", Placed::HardLinkOfUsersFile, true},
+    {L"ABCDEF12-3456-4789-ABCD-EF0123456789.rtf", Placed::LinkToOtherCaseNeighbour, true},
+    {L"4C8E1A63-5D2F-4B97-9E0A-7F3B6D1C2E48_2.rtf", Placed::LinkIntoOtherCaseFolder, true},
+};
+
+bool isFolderKind(Placed placed) {
+    return placed == Placed::Folder || placed == Placed::LinkToFolder;
+}
+
+std::wstring lowerCase(std::wstring text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t unit) { return wchar_t(towlower(unit)); });
+    return text;
+}
+
+// A Unix program run through Wine, which starts it without a process to wait on (and fills in no handles): the caller
+// waits for its effect.
+bool startOnLinuxSide(const std::string& commandLine) {
+    std::wstring command(commandLine.begin(), commandLine.end());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process) !=
+           FALSE;
+}
+
+bool listsExactly(const fs::path& folder, const std::wstring& name) {
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
+         entry.increment(error))
+        if (entry->path().filename().wstring() == name)
+            return true;
+    return false;
+}
+
+// An entry of `folder` made from the Linux side under its exact name, and removed from there again when the record
+// goes (before the test's folder). Wine's lookup ignores letter case where no exact name exists, so a Windows program
+// cannot make a folder beside one whose name differs from its only in letter case, and Wine's own Unix path of a
+// link's name would lead to such a neighbour: the entry's Unix path is its folder's and the name as it is spelled.
+class LinuxSideEntry {
+public:
+    // `make` is the Unix program and the arguments before the entry's path: "/bin/mkdir", "/bin/ln -s TARGET".
+    LinuxSideEntry(const std::string& make, const fs::path& folder, const std::wstring& name)
+        : folder_(folder), name_(name), path_(unixPathOf(folder) + "/" + narrowText(name)) {
+        made_ = path_.front() == '/' && startOnLinuxSide(make + " \"" + path_ + "\"") && waitUntilListed(true);
+    }
+    ~LinuxSideEntry() {
+        if (made_ && startOnLinuxSide("/bin/rm -rf \"" + path_ + "\""))
+            waitUntilListed(false);
+    }
+    LinuxSideEntry(const LinuxSideEntry&) = delete;
+    LinuxSideEntry& operator=(const LinuxSideEntry&) = delete;
+    bool made() const { return made_; }
+
+private:
+    bool waitUntilListed(bool listed) const {
+        for (int attempt = 0; attempt < 250; ++attempt, Sleep(20))
+            if (listsExactly(folder_, name_) == listed)
+                return true;
+        return false;
+    }
+
+    fs::path folder_;
+    std::wstring name_;
+    std::string path_;
+    bool made_ = false;
+};
+
+// The entries a test made from the Linux side; whether every one was made.
+class LinuxSideEntries {
+public:
+    void makeFolder(const fs::path& folder, const std::wstring& name) { add("/bin/mkdir", folder, name); }
+    void makeLink(const fs::path& target, const fs::path& folder, const std::wstring& name) {
+        add("/bin/ln -s \"" + unixPathOf(target) + "\"", folder, name);
+    }
+    bool made() const { return made_; }
+
+private:
+    void add(const std::string& make, const fs::path& folder, const std::wstring& name) {
+        entries_.push_back(std::make_unique<LinuxSideEntry>(make, folder, name));
+        made_ = made_ && entries_.back()->made();
+    }
+
+    std::vector<std::unique_ptr<LinuxSideEntry>> entries_;
+    bool made_ = true;
+};
+
+// What a row put where: the file of the user's that must keep its content whatever the clean-up does (none for a
+// file of the folder's own), the path that still leads to it while the row's entry stays, and what the temporary
+// folder lists for the row beside its own entry.
+struct Placement {
+    fs::path guarded;
+    std::string content;
+    fs::path through;
+    std::vector<std::string> neighbours;
+};
+
+// Puts row `row`'s entry into `temporaryFolder`; the user's files go into `users`.
+Placement place(size_t row, const fs::path& temporaryFolder, const fs::path& users, LinuxSideEntries& linuxSide) {
+    const CleanUpRow& entry = kCleanUpRows[row];
+    const fs::path at = temporaryFolder / entry.name;
+    const std::string own = "row " + std::to_string(row) + "'s";
+    const fs::path usersFile = users / ("row" + std::to_string(row));
+    Placement placement;
+    placement.content = own + " file of the user's";
+    switch (entry.placed) {
+    case Placed::File:
+        writeFileBytes(at, own + " file");
+        if (entry.stays) {
+            placement.guarded = at;
+            placement.content = own + " file";
+        }
+        break;
+    case Placed::Folder:
+        fs::create_directories(at);
+        placement.guarded = at / kStaleSourceRtf;
+        writeFileBytes(placement.guarded, placement.content);
+        break;
+    case Placed::LinkToFolder:
+        fs::create_directories(usersFile);
+        placement.guarded = usersFile / "thesis.docx";
+        writeFileBytes(placement.guarded, placement.content);
+        linuxSide.makeLink(usersFile, temporaryFolder, entry.name);
+        placement.through = at / "thesis.docx";
+        break;
+    case Placed::LinkToFile:
+        placement.guarded = usersFile;
+        writeFileBytes(usersFile, placement.content);
+        linuxSide.makeLink(usersFile, temporaryFolder, entry.name);
+        placement.through = at;
+        break;
+    case Placed::HardLinkOfUsersFile:
+        placement.guarded = usersFile;
+        writeFileBytes(usersFile, placement.content);
+        fs::create_hard_link(usersFile, at);
+        placement.through = at;
+        break;
+    case Placed::LinkToOtherCaseNeighbour: {
+        const std::wstring neighbour = lowerCase(entry.name);
+        placement.guarded = temporaryFolder / neighbour;
+        writeFileBytes(placement.guarded, placement.content);
+        linuxSide.makeLink(placement.guarded, temporaryFolder, entry.name);
+        placement.through = at;
+        placement.neighbours.push_back(narrowText(neighbour));
+        break;
+    }
+    case Placed::LinkIntoOtherCaseFolder:
+        placement.guarded = temporaryFolder.parent_path() / kOtherCaseFolderName / entry.name;
+        writeFileBytes(placement.guarded, placement.content);
+        linuxSide.makeLink(placement.guarded, temporaryFolder, entry.name);
+        placement.through = at;
+        break;
+    }
+    return placement;
+}
 
 // The clean-up at the start of a conversion deletes the stale files of earlier conversions and nothing else: not a
-// link to a folder or what that folder holds, not a link to a file or that file, not a folder named like a
-// conversion's file or what it holds, not a file of any other name.
+// link to a folder or what that folder holds, not a link to a file or that file (a neighbour whose name differs only
+// in letter case, or a file in a folder whose name differs from the temporary folder's only so, included), not a
+// second name of a file of the user's, not a folder named like a conversion's file or what it holds, not a file of
+// any other name.
 TEST_F(RawMode, TheCleanUpDeletesOnlyTheConversionsOwnFiles) {
-    const fs::path elsewhere = folder_.path() / "elsewhere";
-    fs::create_directories(elsewhere / "papers");
-    writeFileBytes(elsewhere / "papers" / "thesis.docx", "the thesis");
-    writeFileBytes(elsewhere / "notes.txt", "the notes");
-    const fs::path folderNamedLikeOurs = temporaryFolder() / L"5E2D8C41-77B0-4F3A-8D61-0B9C3E4A5F72_2.rtf";
-    fs::create_directories(folderNamedLikeOurs);
-    writeFileBytes(folderNamedLikeOurs / kStaleSourceRtf, "inside a folder");
-    writeFileBytes(temporaryFolder() / kStaleSourceRtf, "left by an earlier conversion");
-    writeFileBytes(temporaryFolder() / kStaleConvertedRtf, "left by an earlier conversion");
-    writeFileBytes(temporaryFolder() / "keep.rtf", "not a conversion's name");
-    const SymbolicLink folderLink(elsewhere / "papers", temporaryFolder() / kFolderLinkName);
-    const SymbolicLink fileLink(elsewhere / "notes.txt", temporaryFolder() / kFileLinkName);
-    ASSERT_TRUE(folderLink.made() && fileLink.made()) << "the links could not be made from the Linux side";
-    EXPECT_EQ(GetFileAttributesW((temporaryFolder() / kFolderLinkName).c_str()), DWORD(0x410)); // as Wine 8 shows them
-    EXPECT_EQ(GetFileAttributesW((temporaryFolder() / kFileLinkName).c_str()), DWORD(0x20));
+    fs::create_directories(temporaryFolder());
+    fs::create_directories(folder_.path() / "elsewhere");
+    LinuxSideEntries linuxSide;
+    linuxSide.makeFolder(temporaryFolder().parent_path(), kOtherCaseFolderName);
+    std::vector<Placement> placements;
+    std::vector<std::string> expected;
+    for (size_t row = 0; row < std::size(kCleanUpRows); ++row) {
+        placements.push_back(place(row, temporaryFolder(), folder_.path() / "elsewhere", linuxSide));
+        const CleanUpRow& entry = kCleanUpRows[row];
+        if (entry.stays)
+            expected.push_back(narrowText(entry.name) + (isFolderKind(entry.placed) ? "/" : ""));
+        expected.insert(expected.end(), placements.back().neighbours.begin(), placements.back().neighbours.end());
+    }
+    ASSERT_TRUE(linuxSide.made()) << "the links and the folder could not be made from the Linux side";
+    for (size_t row = 0; row < std::size(kCleanUpRows); ++row) {
+        // As Wine 8 shows them: a link to a folder as a reparse-point folder, one to a file as a plain file.
+        const DWORD shown = kCleanUpRows[row].placed == Placed::LinkToFolder ? 0x410 : 0x20;
+        if (kCleanUpRows[row].placed != Placed::Folder) {
+            EXPECT_EQ(GetFileAttributesW((temporaryFolder() / kCleanUpRows[row].name).c_str()), shown) << "row " << row;
+        }
+    }
 
     Script script;
     script.open = OpenAnswer::Cancel;
@@ -1106,16 +1301,54 @@ TEST_F(RawMode, TheCleanUpDeletesOnlyTheConversionsOwnFiles) {
 
     std::vector<std::string> left = temporaryFiles();
     std::sort(left.begin(), left.end());
-    const std::vector<std::string> expected = {narrowText(kFolderLinkName) + "/",
-                                               "5E2D8C41-77B0-4F3A-8D61-0B9C3E4A5F72_2.rtf/", narrowText(kFileLinkName),
-                                               "keep.rtf"};
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
-    EXPECT_EQ(readFileBytes(folderNamedLikeOurs / kStaleSourceRtf), "inside a folder");
-    EXPECT_EQ(readFileBytes(elsewhere / "papers" / "thesis.docx"), "the thesis");
-    EXPECT_EQ(readFileBytes(elsewhere / "notes.txt"), "the notes");
-    // The links still lead there.
-    EXPECT_EQ(readFileBytes(temporaryFolder() / kFolderLinkName / "thesis.docx"), "the thesis");
-    EXPECT_EQ(readFileBytes(temporaryFolder() / kFileLinkName), "the notes");
+    for (size_t row = 0; row < std::size(kCleanUpRows); ++row) {
+        const CleanUpRow& entry = kCleanUpRows[row];
+        const std::string listed = narrowText(entry.name) + (isFolderKind(entry.placed) ? "/" : "");
+        EXPECT_EQ(std::count(left.begin(), left.end(), listed), entry.stays ? 1 : 0) << "row " << row;
+        const Placement& placement = placements[row];
+        if (!placement.guarded.empty()) {
+            EXPECT_EQ(readFileBytes(placement.guarded), placement.content) << "row " << row;
+        }
+        // A link or second name that stays still leads there.
+        if (!placement.through.empty() && entry.stays) {
+            EXPECT_EQ(readFileBytes(placement.through), placement.content) << "row " << row;
+        }
+    }
+}
+
+// A file is deleted only as the listing named it: a name that leads to another file by now than the one listed under
+// it (another program put a file in its place in between) stays, and so does that file.
+TEST_F(RawMode, TheCleanUpDeletesOnlyTheFileItsListingNamed) {
+    const struct {
+        const char* label;
+        bool ownId;   // the listing's own id for the entry, or the other stale file's
+        bool deleted; // whether the entry goes
+    } cases[] = {
+        {"the file the listing named", true, true},
+        {"another file under the listed name", false, false},
+    };
+    fs::create_directories(temporaryFolder());
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        writeFileBytes(temporaryFolder() / kStaleSourceRtf, "left by an earlier conversion");
+        writeFileBytes(temporaryFolder() / kStaleConvertedRtf, "left by an earlier conversion");
+        ScopedHandle held;
+        std::vector<ListedFile> files;
+        ASSERT_TRUE(holdTemporaryFolder(temporaryFolder(), held)) << "row " << row;
+        ASSERT_TRUE(listConversionFiles(held.get(), files)) << "row " << row;
+        ASSERT_EQ(files.size(), 2u) << "row " << row;
+        const bool sourceFirst = files[0].name == kStaleSourceRtf;
+        ListedFile entry = files[sourceFirst ? 0 : 1];
+        EXPECT_EQ(entry.name, kStaleSourceRtf) << "row " << row;
+        if (!cases[row].ownId)
+            entry.fileId = files[sourceFirst ? 1 : 0].fileId;
+        EXPECT_EQ(deleteListedFile(held.get(), temporaryFolder(), entry), cases[row].deleted)
+            << "row " << row << ": " << cases[row].label;
+        EXPECT_EQ(fs::exists(temporaryFolder() / kStaleSourceRtf), !cases[row].deleted) << "row " << row;
+        EXPECT_EQ(readFileBytes(temporaryFolder() / kStaleConvertedRtf), "left by an earlier conversion")
+            << "row " << row;
+    }
 }
 
 // ---- An exception inside the real conversion: the status line hook throws at the engine's first progress report.
