@@ -73,7 +73,7 @@ bool NewOutput::plan(const fs::path& output) {
 }
 
 bool NewOutput::putInPlace() {
-    if (path_.empty() || !replaceNativeFile(path_, target_))
+    if (path_.empty() || replaceNativeFile(path_, target_) != ReplaceStatus::Ok)
         return false;
     path_.clear();
     return true;
