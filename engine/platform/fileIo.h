@@ -30,7 +30,14 @@ public:
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
     NativeFile(NativeFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kInvalid; }
-    NativeFile& operator=(NativeFile&& other) noexcept;
+    NativeFile& operator=(NativeFile&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = other.handle_;
+            other.handle_ = kInvalid;
+        }
+        return *this;
+    }
 
     // Opens an existing file for binary reading without denying other readers, writers or deletion. Natively a pipe
     // is opened without waiting for a writer.

@@ -37,15 +37,6 @@ std::string procPathOf(int fd) {
 }
 } // namespace
 
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        other.handle_ = kInvalid;
-    }
-    return *this;
-}
-
 bool NativeFile::openForReading(const std::filesystem::path& path, FileReading use) {
     close();
     // unlink() never follows a link, so deleting by name is safe here; a link is refused anyway, as on Windows.

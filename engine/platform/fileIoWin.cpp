@@ -94,15 +94,6 @@ bool runsUnderWine() {
 }
 } // namespace
 
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        other.handle_ = kInvalid;
-    }
-    return *this;
-}
-
 bool NativeFile::openForReading(const std::filesystem::path& path, FileReading use) {
     close();
     if (use == FileReading::Keep) {

@@ -149,22 +149,23 @@ private:
     int fifoReader_ = -1;  // natively: the test's reader of a FIFO at the name, so that a writer need not wait
 };
 
-// Which builds a case runs in.
-enum class On { Both, NativeOnly, WindowsOnly };
+// A row of the tables of scenes below: what stands at the name, what the call is to give, and where the row runs.
+struct SceneCase {
+    AtName at;
+    bool expected;
+    On on;
+};
 
-bool runsHere(On on) {
-#ifdef _WIN32
-    return on != On::NativeOnly;
-#else
-    return on != On::WindowsOnly;
-#endif
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().u8string());
-    return names;
+// Runs `check` on a fresh scene for every row that runs here, the row named in every failure.
+template <size_t N, typename Check> void forEachScene(const SceneCase (&cases)[N], Check check) {
+    for (size_t row = 0; row < N; ++row) {
+        if (!runsHere(cases[row].on))
+            continue;
+        SCOPED_TRACE("row " + std::to_string(row) + ": " + atNameText(cases[row].at));
+        Scene scene(cases[row].at);
+        ASSERT_TRUE(scene.made()) << "the link could not be made";
+        check(scene, cases[row]);
+    }
 }
 
 #ifndef _WIN32
@@ -267,21 +268,14 @@ TEST(FileIo, AFileHeldWithoutDeleteSharingStays) {
 // start but goes with its handle. Whatever happens, the user's file stays, and a file that was not published is gone
 // with its record.
 TEST(FileIo, ANewFileHasItsNameOnlyOnceItIsWhole) {
-    const struct {
-        AtName at;
-        bool published;
-        On on;
-    } cases[] = {
+    const SceneCase cases[] = {
+        // at, published, on
         {AtName::Nothing, true, On::Both},         {AtName::PlainFile, false, On::NativeOnly},
         {AtName::FileLink, false, On::NativeOnly}, {AtName::Dangling, false, On::NativeOnly},
         {AtName::Folder, false, On::NativeOnly},
     };
-    for (size_t row = 0; row < std::size(cases); ++row) {
-        if (!runsHere(cases[row].on))
-            continue;
-        SCOPED_TRACE("row " + std::to_string(row) + ": " + atNameText(cases[row].at));
-        Scene scene(cases[row].at);
-        ASSERT_TRUE(scene.made()) << "the link could not be made";
+    forEachScene(cases, [](const Scene& scene, const SceneCase& c) {
+        const bool published = c.expected;
         const std::vector<std::string> before = namesIn(scene.folder());
         {
             NewFile file;
@@ -292,8 +286,8 @@ TEST(FileIo, ANewFileHasItsNameOnlyOnceItIsWhole) {
             EXPECT_FALSE(file.hasName()) << "a name before it is whole";
             EXPECT_EQ(namesIn(scene.folder()), before);
 #endif
-            EXPECT_EQ(file.publish(), cases[row].published);
-            if (cases[row].published) {
+            EXPECT_EQ(file.publish(), published);
+            if (published) {
                 EXPECT_EQ(readFileBytes(scene.name()), "new");
 #ifndef _WIN32
                 EXPECT_EQ(modeOf(scene.name()), 0600u);
@@ -303,39 +297,32 @@ TEST(FileIo, ANewFileHasItsNameOnlyOnceItIsWhole) {
         // Not released: gone with the record, and nothing of the user's with it.
         EXPECT_EQ(namesIn(scene.folder()), before);
         EXPECT_EQ(readFileBytes(scene.usersFile()), kPrecious);
-        if (cases[row].at == AtName::PlainFile) {
+        if (c.at == AtName::PlainFile) {
             EXPECT_EQ(readFileBytes(scene.name()), "ours");
         }
-    }
+    });
 }
 
 // A file is opened as it is only when it is a pipe or a device; a plain file, a folder or nothing, even through a
 // link, is left to be replaced by a new file.
 TEST(FileIo, OnlyAPipeOrADeviceIsOpenedAsItIs) {
-    const struct {
-        AtName at;
-        bool opened;
-        On on;
-    } cases[] = {
+    const SceneCase cases[] = {
+        // at, opened, on
         {AtName::Nothing, false, On::Both},   {AtName::PlainFile, false, On::Both},
         {AtName::FileLink, false, On::Both},  {AtName::FolderLink, false, On::Both},
         {AtName::Folder, false, On::Both},    {AtName::Dangling, false, On::NativeOnly},
         {AtName::Fifo, true, On::NativeOnly},
     };
-    for (size_t row = 0; row < std::size(cases); ++row) {
-        if (!runsHere(cases[row].on))
-            continue;
-        SCOPED_TRACE("row " + std::to_string(row) + ": " + atNameText(cases[row].at));
-        Scene scene(cases[row].at);
-        ASSERT_TRUE(scene.made()) << "the link could not be made";
+    forEachScene(cases, [](const Scene& scene, const SceneCase& c) {
+        const bool opened = c.expected;
         const std::vector<std::string> before = namesIn(scene.folder());
         NativeFile file;
-        EXPECT_EQ(file.openDeviceForWriting(scene.name()), cases[row].opened);
-        EXPECT_EQ(file.writeAll("as it is", 8), cases[row].opened);
+        EXPECT_EQ(file.openDeviceForWriting(scene.name()), opened);
+        EXPECT_EQ(file.writeAll("as it is", 8), opened);
         EXPECT_TRUE(file.close());
         EXPECT_EQ(namesIn(scene.folder()), before);
         EXPECT_EQ(readFileBytes(scene.usersFile()), kPrecious);
-    }
+    });
     // The system's null device.
     NativeFile device;
 #ifdef _WIN32

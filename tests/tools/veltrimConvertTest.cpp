@@ -57,17 +57,6 @@ constexpr long kOpenatSyscall = 257;
 constexpr int kSubstitutedFd = 63;                      // where bash opens a >(command) in the program it starts
 constexpr size_t kLargeDocumentText = size_t(16) << 20; // text enough that a run is caught while it converts
 
-// Which builds a case runs in.
-enum class On { Both, NativeOnly, WindowsOnly };
-
-bool runsHere(On on) {
-#ifdef _WIN32
-    return on != On::NativeOnly;
-#else
-    return on != On::WindowsOnly;
-#endif
-}
-
 // One end of a pipe that the test reads from or writes into, and the child's end. What comes out of it is collected
 // on a thread of its own, so that a child writing more than the pipe holds never waits for the test.
 class Pipe {
@@ -341,14 +330,6 @@ std::vector<unsigned> modesOfFilesOpenIn(pid_t child, const fs::path& folder) {
 int runDriver(const fs::path& input, const fs::path& output, const RunSetup& setup) {
     Child child = startDriver(input, output, setup);
     return exitCodeOf(child);
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().u8string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
