@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 constexpr size_t kOutputBufferSize = size_t(1) << 20; // large enough that system calls vanish from profiles
@@ -54,9 +55,9 @@ void writeBuffered(std::string_view piece) {
     std::memcpy(gOutput.buffer + gOutput.used, piece.data(), piece.size());
     gOutput.used += piece.size();
 }
-} // namespace
 
-bool openOutputRtfFile(const std::filesystem::path& path, FileCreation how) {
+// Closes what an earlier job left open and readies the buffers for a new file.
+void startOutput() {
     closeOutputRtfFile();
     gOutput.failed = false;
     gOutput.used = 0;
@@ -67,7 +68,18 @@ bool openOutputRtfFile(const std::filesystem::path& path, FileCreation how) {
             buffer.reset(new char[kOutputBufferSize]); // left unzeroed: every byte is written before it is used
     }
     gOutput.buffer = gOutput.buffers[0].get();
+}
+} // namespace
+
+bool openOutputRtfFile(const std::filesystem::path& path, FileCreation how) {
+    startOutput();
     return gOutput.file.createForWriting(path, how);
+}
+
+bool openOutputRtfFile(NativeFile&& file) {
+    startOutput();
+    gOutput.file = std::move(file);
+    return gOutput.file.isOpen();
 }
 
 void writeOutputRtf(std::string_view piece) {

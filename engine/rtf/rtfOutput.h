@@ -11,6 +11,9 @@
 // Creates the output file as `how` says (by default an existing file is emptied). Any file still open from an earlier
 // job is closed first.
 bool openOutputRtfFile(const std::filesystem::path& path, FileCreation how = FileCreation::EmptyExisting);
+// Takes over a file the caller opened for writing (a pipe, a device, the standard output, a second handle of a new
+// file); false when it is not open. As above otherwise.
+bool openOutputRtfFile(NativeFile&& file);
 
 // Appends one piece to the output. Without an open file the piece is dropped.
 void writeOutputRtf(std::string_view piece);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -38,6 +39,22 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
     std::error_code error;
     fs::remove_all(path_, error);
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().u8string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool runsHere(On on) {
+#ifdef _WIN32
+    return on != On::NativeOnly;
+#else
+    return on != On::WindowsOnly;
+#endif
 }
 
 void writeFileBytes(const fs::path& path, const std::string& bytes) {

@@ -25,6 +25,13 @@ private:
     std::filesystem::path path_;
 };
 
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
+// Which builds a case of a table runs in.
+enum class On { Both, NativeOnly, WindowsOnly };
+bool runsHere(On on);
+
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string readFileBytes(const std::filesystem::path& path);
 // The lines of a text file (a stand-in's log), without their line ends; none when the file cannot be read.

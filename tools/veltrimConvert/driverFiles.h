@@ -1,12 +1,18 @@
-// The files the driver makes on the way from the user's input to the user's output, and nothing else:
+// The driver's own files on the way from the user's input to the user's output, and nothing else:
 //  - the hand-over, the second name of the input that the engine loads and deletes: a hard link in the temporary
-//    folder where the file system makes one (no byte copied), else a copy; either way created under a new name that
-//    nobody can guess, never over a file or link already there;
-//  - the new output, written beside the output the user named and put in its place only once the job has succeeded,
-//    so that a failed run leaves that file (and the input, when the two are one file) byte for byte as it was.
+//    folder where the file system makes one whose name can be deleted again (no byte copied), else a copy; either way
+//    created under a new name that nobody can guess, never over a file or link already there, and of the very file
+//    that was opened as the input (through any link);
+//  - the output, which goes where a plain write to its name would put it: a pipe or a device is written as it is,
+//    "-" and /dev/stdout are the standard output, and a plain file (through any link, which stays) or a name not yet
+//    taken gets a new file beside it that is put in its place only once the job has succeeded, written through to
+//    the disk, so that a failed run leaves that file (and the input, when the two are one file) byte for byte as it
+//    was.
 // The user's input is never opened for writing, whatever name the output has; no name comparison is needed to
 // convert a file onto itself.
 #pragma once
+
+#include "platform/fileIo.h"
 
 #include <filesystem>
 
@@ -23,7 +29,8 @@ public:
     HandOver(const HandOver&) = delete;
     HandOver& operator=(const HandOver&) = delete;
 
-    // Makes the hand-over of `input` in the temporary folder; false when neither a link nor a copy could be made.
+    // Makes the hand-over of the plain file `input` leads to in the temporary folder; false when it is no plain file
+    // or neither a link nor a copy could be made.
     bool make(const std::filesystem::path& input);
     const std::filesystem::path& path() const { return path_; }
 
@@ -31,26 +38,46 @@ private:
     std::filesystem::path path_; // empty when nothing was made
 };
 
-// The new output of one run: where it is written, and where it goes once it is whole. Removed when the record goes
-// unless it was put in place.
-class NewOutput {
+// The output of one run.
+class Output {
 public:
-    NewOutput() = default;
-    ~NewOutput();
-    NewOutput(const NewOutput&) = delete;
-    NewOutput& operator=(const NewOutput&) = delete;
+    // How the output is written.
+    enum class Way {
+        Streamed, // to the standard output
+        AsItIs,   // into the pipe or device the name leads to
+        Replaced, // into a new file beside the plain file (or free name) the name leads to, put in its place at the end
+    };
+    // How the end went.
+    enum class [[nodiscard]] End{
+        Ok = 0,    // the document is where the output's name leads
+        Failed,    // nothing of the user's changed (a pipe or device holds what was written so far)
+        LeftAside, // on Windows: the system removed the old output but could not put the new one in its place, which
+                   // keeps its own name (leftAside): the only copy of the converted document
+    };
 
-    // Chooses the new file's name beside `output` (beside the file it leads to, when `output` is a symbolic link:
-    // the link stays and the file gets the converted document, as a plain write through it would). False when no
-    // name could be made.
-    bool plan(const std::filesystem::path& output);
-    // Where the job writes; the job creates it with FileCreation::NewOnly.
-    const std::filesystem::path& path() const { return path_; }
-    // Puts the whole new output in the place of the user's output; false when the system refuses (the new file then
-    // goes with the record).
-    bool putInPlace();
+    Output() = default;
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // Opens what the job writes into; false when the output cannot be written there (a folder, a link that leads
+    // nowhere that Wine does not show, a folder that does not exist).
+    bool open(const std::filesystem::path& output);
+    Way way() const { return way_; }
+    // The file the job writes into, to be handed to the job's output once (for a new file a second handle of it).
+    NativeFile takeWriter();
+    // The new file's name while it can be found under one (the input guard removes it), else empty.
+    std::filesystem::path namedNewFile() const;
+    // Where the converted document was left aside (End::LeftAside).
+    const std::filesystem::path& leftAside() const { return leftAside_; }
+    // After the job's output was closed: for a new file, written through to the disk, given its name and put in the
+    // output's place.
+    End finish();
 
 private:
-    std::filesystem::path path_;   // the new file; empty once it is in place or removed
-    std::filesystem::path target_; // the output it replaces
+    Way way_ = Way::Replaced;
+    NativeFile writer_;            // what the job writes into until it is taken
+    NewFile newFile_;              // Way::Replaced: the new file
+    std::filesystem::path target_; // Way::Replaced: the file (or free name) it replaces
+    std::filesystem::path leftAside_;
 };

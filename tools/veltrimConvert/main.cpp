@@ -1,13 +1,14 @@
 // veltrimConvert: converts the equations of one RTF file into another with the engine, from the command line.
-// The engine deletes the file it loads, so it is handed a second name of the input (driverFiles.h); the output is
-// written beside the one named and put in its place once whole: the user's input is never changed, and a failed run
-// changes no file of the user's.
+// The engine deletes the file it loads, so it is handed a second name of the input (driverFiles.h); an output file is
+// written beside the one named and put in its place once whole, a pipe or device is written as it is: the user's
+// input is never changed, and a failed or interrupted run changes no file of the user's.
 #include "driverFiles.h"
 #include "inputGuard.h"
 #include "rtf/conversionOptions.h"
 #include "rtf/rtfJob.h"
 #include "rtf/rtfOutput.h"
 #include "rtf/statusLine.h"
+#include "runFiles.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -33,7 +34,7 @@ struct DriverOptions {
     fs::path output;
 };
 
-const char kUsage[] = "usage: veltrimConvert [options] INPUT.rtf OUTPUT.rtf\n"
+const char kUsage[] = "usage: veltrimConvert [options] INPUT.rtf OUTPUT.rtf   (OUTPUT -: the standard output)\n"
                       "  --format=math|eq3           target: Office Math (default) or Equation Editor 3.x objects\n"
                       "  --force-unicode=0|1         \"Force Unicode\" (default 1)\n"
                       "  --restore-broken=0|1        \"Restore broken equations\" (default 0)\n"
@@ -106,38 +107,53 @@ int convert(const DriverOptions& options) {
     HandOver handOver;
     if (!handOver.make(options.input))
         return fail("cannot copy the input file to the temporary folder", options.input);
-    NewOutput output;
-    if (!output.plan(options.output) || !openOutputRtfFile(output.path(), FileCreation::NewOnly))
+    Output output;
+    if (!output.open(options.output) || !openOutputRtfFile(output.takeWriter()))
         return fail("cannot write the output file", options.output);
+    // A pipe or device keeps what reached it before a failure.
+    const char* const noOutput =
+        output.way() == Output::Way::Replaced ? "; no output written" : "; the output is incomplete";
 
     setConversionOptions(options.conversion);
     if (options.progress)
         setStatusLineHook(printProgress);
-    armInputGuard(output.path(), ExitFailed);
+    armInputGuard(output.namedNewFile(), ExitFailed);
     const RtfJobResult job = runRtfJob(handOver.path());
     disarmInputGuard();
-    // From here on every failure leaves the user's output as it was: the new file goes with its record.
+    // From here on every failure leaves a replaced output as it was: the new file goes with its record.
     const bool written = closeOutputRtfFile();
     if (job.status == RtfJobStatus::LoadFailed)
         return fail(sourceLoadStatusText(job.load), options.input);
     if (!written)
-        return fail("writing the output file failed; no output written", options.output);
+        return fail((std::string("writing the output file failed") + noOutput).c_str(), options.output);
     if (job.status != RtfJobStatus::Ok) {
-        const std::string reason = std::string(rtfJobStatusText(job.status)) + " (at byte " +
-                                   std::to_string(job.offset) + "); no output written";
+        const std::string reason =
+            std::string(rtfJobStatusText(job.status)) + " (at byte " + std::to_string(job.offset) + ")" + noOutput;
         return fail(reason.c_str(), options.output);
     }
-    if (!output.putInPlace())
+    switch (output.finish()) {
+    case Output::End::Ok:
+        break;
+    case Output::End::Failed:
         return fail("cannot put the output file in place; no output written", options.output);
+    case Output::End::LeftAside:
+        std::fprintf(stderr,
+                     "veltrimConvert: the system removed the output file but did not put the new one in its "
+                     "place; the converted document is %s\n",
+                     output.leftAside().u8string().c_str());
+        return ExitFailed;
+    }
     if (options.progress)
         std::fprintf(stderr, "\rDone.            \n");
 
-    std::printf("Equation format: %s\n",
-                writesEquationEditor3(options.conversion) ? "Equation Editor 3.x" : "Microsoft Equation");
-    std::printf("Equations converted: %d\n", int(job.converted));
-    std::printf("Force Unicode: %s\n", onOff(options.conversion.isUniPrime));
-    std::printf("Restore broken equations: %s\n", onOff(options.conversion.isOleRestore));
-    std::printf("Allow MathType fonts: %s\n", onOff(options.conversion.isEuclid));
+    // The summary keeps out of a document that goes to the standard output.
+    FILE* const summary = output.way() == Output::Way::Streamed ? stderr : stdout;
+    std::fprintf(summary, "Equation format: %s\n",
+                 writesEquationEditor3(options.conversion) ? "Equation Editor 3.x" : "Microsoft Equation");
+    std::fprintf(summary, "Equations converted: %d\n", int(job.converted));
+    std::fprintf(summary, "Force Unicode: %s\n", onOff(options.conversion.isUniPrime));
+    std::fprintf(summary, "Restore broken equations: %s\n", onOff(options.conversion.isOleRestore));
+    std::fprintf(summary, "Allow MathType fonts: %s\n", onOff(options.conversion.isEuclid));
     return ExitOk;
 }
 
@@ -147,6 +163,7 @@ int run(const std::vector<fs::path>& arguments) {
         std::fputs(kUsage, stderr);
         return ExitUsage;
     }
+    removeRunFilesWhenInterrupted();
     return convert(options);
 }
 
