@@ -8,6 +8,7 @@
 #include "temporaryFolderCleanUp.h"
 
 #include "conversionTempFiles.h"
+#include "fileHandles.h"
 #include "finalPaths.h"
 
 #include <cstddef>
@@ -50,12 +51,6 @@ bool readListing(const unsigned char* bytes, size_t size, std::vector<ListedFile
     }
 }
 
-// Marks the file for deletion when its handle closes.
-bool markForDeletion(HANDLE file) {
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-}
 } // namespace
 
 bool holdTemporaryFolder(const fs::path& folder, ScopedHandle& held) {
@@ -93,12 +88,12 @@ bool deleteListedFile(HANDLE folder, const fs::path& folderPath, const ListedFil
     const ScopedHandle opened(CreateFileW((folderPath / file.name).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
                                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION own{};
-    BY_HANDLE_FILE_INFORMATION held{};
+    FileIdentity identity;
+    FileIdentity held;
     if (!opened.isValid() || !GetFileInformationByHandle(opened.get(), &own) ||
-        !GetFileInformationByHandle(folder, &held))
+        !fileIdentityOf(opened.get(), identity) || !fileIdentityOf(folder, held))
         return false;
-    const uint64_t index = (uint64_t(own.nFileIndexHigh) << 32) | own.nFileIndexLow;
-    const bool listedOne = own.dwVolumeSerialNumber == held.dwVolumeSerialNumber && index == file.fileId;
+    const bool listedOne = identity.volume == held.volume && identity.index == file.fileId;
     const bool plainAndAlone = (own.dwFileAttributes & kLinkOrFolder) == 0 && own.nNumberOfLinks == 1;
     return plainAndAlone && listedOne && finalPathMatchIn(opened.get(), folder, file.name) == FinalPathMatch::Direct &&
            markForDeletion(opened.get());

@@ -1,6 +1,7 @@
 // The shared "wordstartup" list; see sharedStartupList.h.
 #include "sharedStartupList.h"
 
+#include "fileHandles.h"
 #include "finalPaths.h"
 #include "textFile.h"
 #include "textUnits.h"
@@ -21,15 +22,6 @@ bool isMissingError(DWORD error) {
 // followed by its name. A final path that cannot be had leaves the judgement to the attributes.
 bool reachedDirectly(HANDLE handle, const std::wstring& path) {
     return finalPathMatch(handle, path) != FinalPathMatch::Elsewhere;
-}
-
-// The volume and file index of an open file: the same file whatever name it was opened by.
-bool sameFile(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION first{};
-    BY_HANDLE_FILE_INFORMATION second{};
-    return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
-           first.nFileIndexLow == second.nFileIndexLow;
 }
 
 // What an open handle is: a link (by its attributes or its final path), a file with other names, the other kind, or

@@ -6,6 +6,7 @@
 // which follows a link to a file even with FILE_FLAG_OPEN_REPARSE_POINT and shows it as a plain file.
 #include "platform/fileIo.h"
 
+#include "fileHandles.h"
 #include "finalPaths.h"
 #include "scopedWin.h"
 
@@ -20,13 +21,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // file system itself decides (compression, sparseness, reparse points).
 constexpr DWORD kCarriedAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-// The newer disposition (Windows 10 1809 on, NTFS), which this build's Windows headers leave out: it deletes a
-// read-only file without clearing the attribute (which a hard link shares with the user's file), and the name goes
-// at once although another handle is still open.
-constexpr FILE_INFO_BY_HANDLE_CLASS kFileDispositionInfoEx = FILE_INFO_BY_HANDLE_CLASS(21);
-constexpr DWORD kDispositionDelete = 0x1;
-constexpr DWORD kDispositionPosixSemantics = 0x2;
-constexpr DWORD kDispositionIgnoreReadOnly = 0x10;
 
 HANDLE asHandle(intptr_t value) {
     return reinterpret_cast<HANDLE>(value);
@@ -46,21 +40,6 @@ bool isPlainFileHandle(HANDLE file) {
 // The open object is a plain file that `path` names directly.
 bool isPlainFileNamed(HANDLE file, const std::filesystem::path& path) {
     return isPlainFileHandle(file) && finalPathMatch(file, path.wstring()) == FinalPathMatch::Direct;
-}
-
-// Marks the file for deletion when its handle closes, or takes the mark back.
-bool setDeletion(HANDLE file, bool deleted) {
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = deleted ? TRUE : FALSE;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-}
-
-// Marks the file for deletion, read-only or not where the system can (older systems, other file systems and Wine 8
-// know only the first disposition, which a read-only file refuses).
-bool markForDeletion(HANDLE file) {
-    DWORD flags = kDispositionDelete | kDispositionPosixSemantics | kDispositionIgnoreReadOnly;
-    return SetFileInformationByHandle(file, kFileDispositionInfoEx, &flags, sizeof flags) != FALSE ||
-           setDeletion(file, true);
 }
 
 bool duplicated(HANDLE source, intptr_t& handle) {
@@ -217,10 +196,7 @@ bool NativeFile::linkAs(const std::filesystem::path& name) const {
     // this from opening, and none can begin to until it is closed.
     const ScopedHandle deletable(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION byPath{};
-    if (!deletable.isValid() || !GetFileInformationByHandle(deletable.get(), &byPath) ||
-        byPath.dwVolumeSerialNumber != own.dwVolumeSerialNumber || byPath.nFileIndexHigh != own.nFileIndexHigh ||
-        byPath.nFileIndexLow != own.nFileIndexLow)
+    if (!deletable.isValid() || !sameFile(deletable.get(), asHandle(handle_)))
         return false;
     return CreateHardLinkW(name.c_str(), path.c_str(), nullptr) != FALSE;
 }
@@ -248,7 +224,7 @@ bool NewFile::create(const std::filesystem::path& name) {
         return false;
     // Marked for deletion until it is whole: the end of the process, however it comes, closes the handle and so
     // takes the file along.
-    (void)setDeletion(file.get(), true);
+    (void)setDeletionMark(file.get(), true);
     file_.handle_ = asValue(file.release());
     name_ = name;
     named_ = true;
@@ -257,7 +233,7 @@ bool NewFile::create(const std::filesystem::path& name) {
 
 bool NewFile::publish() {
     // Closed as well: a file open without sharing its deletion is renamed by no one.
-    return file_.isOpen() && setDeletion(asHandle(file_.handle_), false) && file_.close();
+    return file_.isOpen() && setDeletionMark(asHandle(file_.handle_), false) && file_.close();
 }
 
 void NewFile::remove() {
