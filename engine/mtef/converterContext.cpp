@@ -50,6 +50,7 @@ void beginEquationObject(ConverterContext& context) {
     context.sourceHex.clear();
     context.sourceSize = 0;
     context.equationNative.clear();
+    context.v3Check = {};
     context.body.clear();
     context.depth = 0;
     context.addedV3Depth = 0;
@@ -160,6 +161,20 @@ void assembleEquationNative(ConverterContext& context) {
     appendHexByte(&low, uint32_t(cbObject / 256));
     stream.replace(kCbObjectOffset, low.size(), low);
 }
+
+// The finished stream leaves the engine only within the format's bounds (mtefV3Bounds.h): whatever the input held,
+// Equation Editor 3.x gets nothing it would not write itself. A stream outside them is dropped whole, never cut to
+// fit, so that the object stays as it was instead of becoming another equation.
+bool keepWithinV3Bounds(ConverterContext& context) {
+    const std::string& stream = context.equationNative;
+    context.v3Bytes.resize(stream.size() / 2);
+    decodeHexText(stream, context.v3Bytes.data());
+    context.v3Check = checkV3Stream(context.v3Bytes.data(), context.v3Bytes.size());
+    if (context.v3Check.status == V3StreamStatus::Ok)
+        return true;
+    context.equationNative.clear();
+    return false;
+}
 } // namespace
 
 ConverterContext& converterContext() {
@@ -199,7 +214,7 @@ bool translateEquationNative(ConverterContext& context) {
     }
     if (context.format == EquationFormat::EquationEditor3) {
         assembleEquationNative(context);
-        return !context.equationNative.empty();
+        return !context.equationNative.empty() && keepWithinV3Bounds(context);
     }
     return false;
 }

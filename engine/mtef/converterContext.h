@@ -5,6 +5,7 @@
 
 #include "mtef/conversionSwitches.h"
 #include "mtef/equationFormat.h"
+#include "mtef/mtefV3Bounds.h"
 
 #include <array>
 #include <cstdint>
@@ -96,6 +97,9 @@ struct ConverterContext {
     int32_t addedV3Depth = 0;   // format 0: object lists the output adds around the records being read
     bool abandoned = false;     // the object cannot be translated soundly: leave it unconverted
     std::string equationNative; // format 0: the last "Equation Native" stream assembled (hex), for wrapping
+    // Format 0: the bounds check of that stream (empty when it failed), and its bytes, kept for their capacity.
+    V3StreamCheck v3Check;
+    std::vector<uint8_t> v3Bytes;
     // Where the line being translated starts in its output, so that a script never takes its base from text before
     // its own line (a pile row's or matrix cell's opening RTF, or the previous row).
     const std::string* lineOutput = nullptr;

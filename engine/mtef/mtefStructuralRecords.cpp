@@ -159,10 +159,10 @@ int translateMatrix(ConverterContext& context, std::string* output, bool /*pullN
     const uint8_t options = readRecordOptions(context);
     const std::string nudge = readNudgeWhenOptionsAreEight(context, options);
     if (context.format == EquationFormat::EquationEditor3) {
-        // The tag byte keeps the options in its high digit. Its nudge bit says whether nudge bytes follow, and they
-        // follow only for options of exactly 8: for 9 to 15 (and version 5 options above 15, which have no room in
-        // the digit) it stays clear, or a reader would take the next bytes for a nudge.
-        const uint32_t digit = nudge.empty() ? options & 7u : 8u;
+        // MTEF 3 gives a matrix one option, the nudge, and nudge bytes follow only for options of exactly 8: for 9
+        // to 15 (and version 5 options above 15) the bit stays clear, or a reader would take the next bytes for a
+        // nudge. The other bits announce nothing and Equation Editor never writes them, so they are not kept.
+        const uint32_t digit = nudge.empty() ? 0u : 8u;
         appendHexByte(output, digit * 16 + TagMatrix);
         appendText(output, nudge);
     }

@@ -3,7 +3,10 @@
 // native data size (4), then the native data. Offsets below count hex characters, two a byte.
 #include "objects/equationObjectKind.h"
 
+#include "mtef/hexText.h"
+
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 constexpr size_t kClassNameOffset = 24;
@@ -31,6 +34,18 @@ constexpr ClassNameRow kClassNames[] = {
 constexpr std::string_view kMsxmlClassHex = kClassNames[2].classHex;
 constexpr size_t kMsxmlNameStart = 62; // the first hex position after the 19 fixed characters of the name
 constexpr size_t kZeroAndLengths = 26; // the name's zero byte and the three 4-byte lengths, in hex characters
+// "Equation": the native data size behind the class name and the two empty names, then the native data (the MTEF).
+constexpr size_t kBareNativeSizeOffset = 58;
+constexpr size_t kBareNativeStart = 66;
+
+// The bare MTEF of an "Equation" object, handed over from `dataOffset` on, ends with its native data: what stands
+// after it in \objdata (the presentation, or anything at all) is never read as part of the equation.
+std::string_view bareMtefData(std::string_view hex, size_t dataOffset) {
+    const uint64_t nativeHex = 2 * hexLittleEndianValue(hex.data() + kBareNativeSizeOffset, 4);
+    const size_t available = hex.size() - kBareNativeStart;
+    const size_t kept = nativeHex < available ? size_t(nativeHex) : available;
+    return hex.substr(dataOffset, kBareNativeStart - dataOffset + kept);
+}
 
 // The class name may go on ("Msxml2.SAXXMLReader.6.0"): step over it to its zero byte, then over the zero byte and the
 // three lengths. Nothing is converted when that runs to the end of the text.
@@ -53,6 +68,8 @@ RecognisedObject recogniseEquationObject(std::string_view hex, bool officeMath) 
             continue;
         if (row.classHex == kMsxmlClassHex)
             return recogniseMsxml(hex);
+        if (row.kind == ObjectBareMtef)
+            return {row.kind, bareMtefData(hex, row.dataOffset)};
         return {row.kind, hex.substr(row.dataOffset)};
     }
     return {};

@@ -261,18 +261,19 @@ std::vector<AccentCase> barCases() {
          "03" "110000" + kXLine + "00"},
         {"double overbar", mtef3().line({tmpl(17, 1, {line({x()})})}), kOverbar + kOverbar + kX + "}}}}",
          "03" "110100" + kXLine + "00"},
-        {"double underbar keeps its variation", mtef3().line({tmpl(16, 2, {line({x()})})}),
+        // MTEF 3's bars have the variations 0 (single) and 1 (double): any other leaves the object as it was.
+        {"double underbar of variation 2", mtef3().line({tmpl(16, 2, {line({x()})})}),
          kUnderbar + kUnderbar + kX + "}}}}",
-         "03" "100200" + kXLine + "00"},
+         "<unconverted>"},
         {"left arrow, text above", mtef3().line({tmpl(18, 0, {line({x()}), leftArrow})}),
          kBoxedGroup + kLeft + kAbove + kX + "}}}}",
          "03" "120000" + kXLine + charHex(leftArrow, mtef3()) + "00"},
         {"right arrow, text below", mtef3().line({tmpl(19, 1, {line({x()}), leftArrow})}),
          kBoxedGroup + kRight + kBelow + kX + "}}}}",
          "03" "130100" + kXLine + charHex(leftArrow, mtef3()) + "00"},
-        {"double-headed arrow", mtef4().line({tmpl(20, 5, {line({x()}), leftArrow})}),
+        {"double-headed arrow", mtef4().line({tmpl(20, 1, {line({x()}), leftArrow})}),
          kBoxedGroup + kBoth + kBelow + kX + "}}}}",
-         "03" "140500" + kXLine + charHex(leftArrow, mtef4()) + "00"},
+         "03" "140100" + kXLine + charHex(leftArrow, mtef4()) + "00"},
         {"right arrow without its character", mtef3().line({tmpl(19, 0, {line({x()})}), three()}),
          kBoxedGroup + kRight + kAbove + kX + "}}}}" + k3,
          "03" "130000" + kXLine + "00" + k3Hex},
@@ -400,6 +401,7 @@ TEST(AccentTemplates, TruncatedInputStaysSound) {
 // Which variations a fixture fits: a double arrow or harpoons (low bits 1 or 2) has two characters after its
 // slots, a single arrow one.
 enum VariationFilter { AllVariations, SingleArrows, DoubleArrows };
+constexpr int kAny = 0x100;
 
 struct SweepCase {
     const char* name;
@@ -407,6 +409,10 @@ struct SweepCase {
     uint8_t selector;
     MtefRecords objects; // the slots and template characters as MathType writes them
     VariationFilter filter = AllVariations;
+    // The variations that convert to MTEF 3, 0 up to this less one: where the output keeps the variation, the ones
+    // the MTEF 3 format gives the selector (any other leaves the object as it was); where it writes one of its own,
+    // every variation (kAny).
+    int convertingVariations = kAny;
 };
 
 // Every variation of every template here, with the slots and characters the template usually has.
@@ -415,8 +421,8 @@ TEST(AccentTemplates, EveryVariationStaysSound) {
     const std::vector<SweepCase> cases = {
         {"single arrow with text", true, 14, {sub(), line({x()}), line({two()}), full(), arrow}, SingleArrows},
         {"double arrow or harpoons", true, 14, {sub(), line({x()}), line({two()}), full(), arrow, arrow}, DoubleArrows},
-        {"underbar", true, 12, {line({x()})}},
-        {"overbar", true, 13, {line({x()})}},
+        {"underbar", true, 12, {line({x()})}, AllVariations, 2},
+        {"overbar", true, 13, {line({x()})}, AllVariations, 2},
         {"horizontal brace", true, 24, {line({x()}), line({two()}), full(), braceChar()}},
         {"horizontal bracket", true, 25, {line({x()}), line({two()}), braceChar()}},
         {"vector arrow", true, 31, {line({x()}), arrow}},
@@ -426,15 +432,20 @@ TEST(AccentTemplates, EveryVariationStaysSound) {
         {"joint status", true, 35, {line({x()}), ch(0x20E7, kSymbolFace)}},
         {"strike-through", true, 36, {line({x()})}},
         {"box", true, 37, {line({x()})}},
-        {"version 3 underbar", false, 16, {line({x()})}},
-        {"version 3 overbar", false, 17, {line({x()})}},
-        {"version 3 left arrow", false, 18, {line({x()}), ch(0xAC, kSymbolFace)}},
-        {"version 3 right arrow", false, 19, {line({x()}), ch(0xAE, kSymbolFace)}},
-        {"version 3 double-headed arrow", false, 20, {line({x()}), ch(0xAB, kSymbolFace)}},
-        {"version 3 brace over", false, 27, {line({x()}), line({two()}), ch(0xFE37, kExpandingFace)}},
-        {"version 3 brace under", false, 28, {line({x()}), line({two()}), ch(0xFE38, kExpandingFace)}},
-        {"version 3 arrow under", false, 46, {line({x()})}},
-        {"version 3 arrow over", false, 47, {line({x()})}},
+        {"version 3 underbar", false, 16, {line({x()})}, AllVariations, 2},
+        {"version 3 overbar", false, 17, {line({x()})}, AllVariations, 2},
+        {"version 3 left arrow", false, 18, {line({x()}), ch(0xAC, kSymbolFace)}, AllVariations, 2},
+        {"version 3 right arrow", false, 19, {line({x()}), ch(0xAE, kSymbolFace)}, AllVariations, 2},
+        {"version 3 double-headed arrow", false, 20, {line({x()}), ch(0xAB, kSymbolFace)}, AllVariations, 2},
+        {"version 3 brace over", false, 27, {line({x()}), line({two()}), ch(0xFE37, kExpandingFace)}, AllVariations, 1},
+        {"version 3 brace under",
+         false,
+         28,
+         {line({x()}), line({two()}), ch(0xFE38, kExpandingFace)},
+         AllVariations,
+         1},
+        {"version 3 arrow under", false, 46, {line({x()})}, AllVariations, 3},
+        {"version 3 arrow over", false, 47, {line({x()})}, AllVariations, 3},
         {"version 3 arc", false, 48, {line({x()})}},
     };
     for (size_t row = 0; row < cases.size(); ++row) {
@@ -450,7 +461,8 @@ TEST(AccentTemplates, EveryVariationStaysSound) {
             const std::string what =
                 "row " + std::to_string(row) + " (" + c.name + ") variation " + std::to_string(variation);
             // Converted, sound, and the template keeps to its own records: the x before and the 3 after it stay.
-            EXPECT_NE(equationNativeOf(equation.nativeHex()), "") << what;
+            const bool keptInV3 = variation < c.convertingVariations;
+            EXPECT_EQ(equationNativeOf(equation.nativeHex()).empty(), !keptInV3) << what;
             expectSoundConversions(equation.bytes(), what);
             const std::string body = officeMathBody(equation);
             ASSERT_GE(body.size(), kX.size() + k3.size()) << what;

@@ -220,7 +220,8 @@ std::vector<CharCase> plainCharacterEdges() {
          {},
          "{\\mr" + plain + escape(321) + "}",
          "02814101"},
-        {"typeface 128 is italic", mtef5().line({ch('a', 128)}), {}, "{\\mr" + italic + "a}", "02806100"},
+        // Equation Editor has no typeface 128 (style 0): Office Math takes it for italic, MTEF 3 leaves the object.
+        {"typeface 128 is italic", mtef5().line({ch('a', 128)}), {}, "{\\mr" + italic + "a}", "<unconverted>"},
         {"function part keeps its option in MTEF 3",
          mtef5().line({ch('s', kFunctionFace).withOptions(0x01)}),
          {},

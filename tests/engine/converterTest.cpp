@@ -114,30 +114,30 @@ const ConversionCase kCases[] = {
     {"matrix with nudge in version 5 writes 0x85",
      "05 01 01 06 00 00 00 01 00 05 08 81 7f 00 03 00 01 01 00 00 01 00 00 00 00",
      kPileHead + "{\\mcount 1}{\\mmcJc right}}}}}{\\mmr {\\me }}}", "-"},
-    // The tag byte keeps the options in its high digit; its nudge bit only when nudge bytes follow, which is for
-    // options of exactly 8.
-    {"matrix options 3 in a line write 0x35",
-     "03 01 01 03 0a 01 35 00 00 00 01 01 00 00 11 00 00",
-     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 35 0000000101 0000 11 00 00" "00"},
+    // MTEF 3 gives a matrix the nudge option alone: the tag byte's nudge bit is set when nudge bytes follow, which
+    // is for options of exactly 8, and no other option bit is written.
+    {"matrix options 3 in a line write 0x05",
+     "03 01 01 03 0a 01 35 01 01 01 01 01 00 00 11 00 00",
+     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 05 0101010101 0000 11 00 00" "00"},
     {"matrix with nudge in a line writes 0x85 and the nudge",
-     "03 01 01 03 0a 01 85 81 7f 00 00 00 01 01 00 00 11 00 00",
-     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 85 817f 0000000101 0000 11 00 00" "00"},
-    {"matrix options 9 read no nudge and write 0x15",
-     "03 01 01 03 0a 01 95 00 00 00 01 01 00 00 11 00 00",
-     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 15 0000000101 0000 11 00 00" "00"},
-    {"version 5 matrix options 1 write 0x15",
-     "05 01 01 06 00 00 00 01 00 05 01 00 00 00 01 01 00 00 01 01 00 00",
-     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 15 0000000101 0000 11 00 00" "00"},
-    {"version 5 matrix options above 15 keep what the digit holds",
-     "05 01 01 06 00 00 00 01 00 05 1e 00 00 00 01 01 00 00 01 01 00 00",
-     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 65 0000000101 0000 11 00 00" "00"},
+     "03 01 01 03 0a 01 85 81 7f 01 01 01 01 01 00 00 11 00 00",
+     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 85 817f 0101010101 0000 11 00 00" "00"},
+    {"matrix options 9 read no nudge and write 0x05",
+     "03 01 01 03 0a 01 95 01 01 01 01 01 00 00 11 00 00",
+     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 05 0101010101 0000 11 00 00" "00"},
+    {"version 5 matrix options 1 write 0x05",
+     "05 01 01 06 00 00 00 01 00 05 01 01 01 01 01 01 00 00 01 01 00 00",
+     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 05 0101010101 0000 11 00 00" "00"},
+    {"version 5 matrix options above 15 write 0x05",
+     "05 01 01 06 00 00 00 01 00 05 1e 01 01 01 01 01 00 00 01 01 00 00",
+     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "01 05 0101010101 0000 11 00 00" "00"},
     {"matrix cut short stays unconverted", "03 01 01 03 0a 05 00 02 00 02 02 00 00 01 00 01 00", "-", "-"},
     {"version 5 keeps only the main line",
      "05 01 01 06 00 41 42 00 00 11 04 57 69 6e 41 4e 53 49 00 0a 01 00 04 00 01 00 01 00 00 00 00 00",
      kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}}", "-"},
     {"an END pulled by a definition record ends its line",
-     "03 01 01 03 0a 04 00 00 01 0f 05 00 01 00 00",
-     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}{\\mmr {\\me }}}", "04000001000100" "00" "00"},
+     "03 01 01 03 0a 04 01 00 01 0f 05 00 01 00 00",
+     kPileHead + "{\\mcount 1}{\\mmcJc left}}}}}{\\mmr {\\me }}{\\mmr {\\me }}}", "04010001000100" "00" "00"},
     {"unassigned tag ends the list", "05 01 01 06 00 00 00 01 00 30 00", "-", "-"},
 };
 // clang-format on
@@ -296,7 +296,7 @@ TEST(Converter, OddAndNonHexTextIsReadSafely) {
 
 TEST(Converter, TwoJobsKeepTheirOwnFormat) {
     ConverterContext& context = converterContext();
-    const std::string object = bareObject("03 01 01 03 0a 04 00 00 01 00 00");
+    const std::string object = bareObject("03 01 01 03 0a 04 01 00 01 00 00");
     initConverterContext(context, ConversionSwitches{});
     EXPECT_EQ(convertEquationObject(context, object, ObjectBareMtef).substr(0, 6), "{\\dn0\\");
     initConverterContext(context, ConversionSwitches{EquationFormat::EquationEditor3});

@@ -84,8 +84,9 @@ std::vector<KindCase> kindCases() {
     const std::string tlbr = "{\\mstrikeTLBR on}";
     const std::string slash = keptX("060a00");
     return {
-        {0, {}, plainX(), keptX("060000")},
-        {1, {}, plainX(), keptX("060100")},
+        // MTEF 3's kinds are 2 to 20: a character marked 0 or 1 leaves its object as it was.
+        {0, {}, plainX(), "<unconverted>"},
+        {1, {}, plainX(), "<unconverted>"},
         {2, {}, accentX(775), keptX("060200")},
         {3, {}, accentX(776), keptX("060300")},
         {4, {}, accentX(8411), keptX("060400")},

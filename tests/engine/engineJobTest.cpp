@@ -23,7 +23,7 @@ std::string document(const std::string& objdataHex) {
 
 TEST(EngineJob, ReplacesATranslatableObject) {
     // Bare MTEF version 3: a pile of one empty line, which translates without characters.
-    const std::string mtef("\x03\x01\x01\x03\x0a\x04\x00\x00\x01\x00\x00", 11);
+    const std::string mtef("\x03\x01\x01\x03\x0a\x04\x01\x00\x01\x00\x00", 11);
     const std::string doc = document(objdata("Equation", mtef));
     auto job = runEngineJob(doc);
     EXPECT_EQ(job.converted, 1);

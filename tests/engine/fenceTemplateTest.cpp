@@ -75,8 +75,11 @@ std::vector<FenceCase> fenceCases() {
     // clang-format off
     return {
         // Version 5 fence pairs.
-        {"parentheses, variation 3, options byte copied", mtef5().line({tmpl(1, 3, {x(), fence('('), fence(')')}, 5)}),
-         delimiter("(", ")", kX), "03" "010005" + kXLine + fenceHex('(') + fenceHex(')') + "00"},
+        {"parentheses, variation 3, options byte copied", mtef5().line({tmpl(1, 3, {x(), fence('('), fence(')')}, 2)}),
+         delimiter("(", ")", kX), "03" "010002" + kXLine + fenceHex('(') + fenceHex(')') + "00"},
+        // A fence's options are its alignment, 0 to 2 in MTEF 3: any other value leaves the object as it was.
+        {"parentheses, options byte 3", mtef5().line({tmpl(1, 3, {x(), fence('('), fence(')')}, 3)}),
+         delimiter("(", ")", kX), "<unconverted>"},
         {"angle brackets, left only", mtef5().line({tmpl(0, 1, {x(), fence('<')})}), delimiter(kLeftAngle, "", kX),
          "03" "000100" + kXLine + fenceHex('<') + "00"},
         {"angle brackets, right only", mtef5().line({tmpl(0, 2, {x(), fence('>')})}), delimiter("", kRightAngle, kX),
@@ -142,10 +145,11 @@ std::vector<FenceCase> fenceCases() {
         // Version 3 numbering.
         {"version 3 parentheses", mtef3().line({tmpl(1, 0, {x(), fence('('), fence(')')})}), delimiter("(", ")", kX),
          "03" "010000" + kXLine + fenceHex('(') + fenceHex(')') + "00"},
+        // The mixed pairs have one variation in MTEF 3, both fences: one side alone is not Equation Editor's.
         {"version 3 two left brackets, left only", mtef3().line({tmpl(8, 1, {x(), fence('[')})}),
-         delimiter("[", "", kX), "03" "080100" + kXLine + fenceHex('[') + "00"},
+         delimiter("[", "", kX), "<unconverted>"},
         {"version 3 two right brackets, right only", mtef3().line({tmpl(9, 2, {x(), fence(']')})}),
-         delimiter("", "]", kX), "03" "090200" + kXLine + fenceHex(']') + "00"},
+         delimiter("", "]", kX), "<unconverted>"},
         {"version 3 right then left bracket", mtef3().line({tmpl(10, 0, {x(), fence(']'), fence('[')})}),
          delimiter("]", "[", kX), "03" "0a0000" + kXLine + fenceHex(']') + fenceHex('[') + "00"},
         {"version 3 selector 11, variation 1, still both fences",
@@ -232,8 +236,9 @@ MtefRecords rawTemplate(bool mtef5Layout, uint8_t selector, uint8_t variation, b
 }
 
 // Every fence and bra-ket selector of both generations with unusual variation bytes, with and without a nudge, and
-// with too few or too many fence characters: both formats convert, stay well formed (the helpers check it) and read
-// the character after the template.
+// with too few or too many fence characters: Office Math converts, MTEF 3 converts wherever the fences shown make a
+// variation its selector has (always for the fences with three, only both fences for the one-variation pairs 6-12),
+// both stay well formed (the helpers check it) and read the character after the template.
 TEST(FenceTemplates, AnyVariationStaysWellFormed) {
     struct Generation {
         bool mtef5Layout;
@@ -260,6 +265,12 @@ TEST(FenceTemplates, AnyVariationStaysWellFormed) {
                         ASSERT_GE(officeMath.size(), kY.size()) << where;
                         EXPECT_EQ(officeMath.substr(officeMath.size() - kY.size()), kY) << where << ": " << officeMath;
                         const std::string v3 = v3Line(equation);
+                        if (v3 == "<unconverted>") {
+                            EXPECT_TRUE(generation.mtef5Layout ? selector >= 6 && selector <= 9
+                                                               : selector >= 6 && selector <= 12)
+                                << where;
+                            continue;
+                        }
                         ASSERT_GE(v3.size(), kYHex.size()) << where;
                         EXPECT_EQ(v3.substr(v3.size() - kYHex.size()), kYHex) << where << ": " << v3;
                         if (testing::Test::HasFailure())

@@ -114,7 +114,8 @@ const ChecksumRow kRows[] = {
     {benchdoc::DocumentKind::RealObjects, EquationFormat::EquationEditor3, 212, 0xee0f6095f830e1eaull},
     // Recorded again: the reversed prime's grave accent as a run of its own.
     {benchdoc::DocumentKind::BuiltEquations, EquationFormat::MicrosoftEquation, 300, 0xa32d3c99cd96dbeeull},
-    {benchdoc::DocumentKind::BuiltEquations, EquationFormat::EquationEditor3, 234, 0x8f099585bd8f7a2eull},
+    // Recorded again: the built matrix justified left as 1, the format's value, instead of 0.
+    {benchdoc::DocumentKind::BuiltEquations, EquationFormat::EquationEditor3, 234, 0xc1625420e2d3e2d7ull},
     {benchdoc::DocumentKind::TextOnly, EquationFormat::MicrosoftEquation, 0, 0xff438d40be5a698cull},
     {benchdoc::DocumentKind::TextOnly, EquationFormat::EquationEditor3, 0, 0xff438d40be5a698cull},
     {benchdoc::DocumentKind::TextAndPictures, EquationFormat::MicrosoftEquation, 0, 0xabe005de8741da95ull},

@@ -2,8 +2,9 @@
 // limit templates around an embellished character (a list may hold any number of marks), white square brackets as
 // two square-bracket templates, an arrow with text on both sides inside a limit template, a line around a pile that
 // stands as a template's slot or a matrix cell. Nested far enough, the object stays unconverted in format 0 instead
-// of becoming a stream nested deeper than the engine's record limit; shallower, it converts, and Office Math is not
-// affected. The fixture helpers validate every stream they get.
+// of becoming a stream nested deeper than the engine's record limit or than Equation Editor is ever given (64 object
+// lists); shallower, it converts, and Office Math is not affected. The fixture helpers validate every stream they
+// get.
 #include "conversionFixtures.h"
 #include "mtefBuilder.h"
 
@@ -84,7 +85,7 @@ TEST(OutputDepth, DeepVersion3OutputLeavesTheObjectUnconverted) {
         const char* name;
         MtefEquation (*build)(int count);
         int shallow; // converts in both formats
-        int deep;    // the input stays within the record limit, the version 3 output would not; 0: none such
+        int deep;    // the input stays within the record limit, the version 3 output would not
     };
     // clang-format off
     const Case cases[] = {
@@ -94,8 +95,9 @@ TEST(OutputDepth, DeepVersion3OutputLeavesTheObjectUnconverted) {
         {"marks of unknown kinds",            unknownMarks,            20,     130},
         {"nested white square brackets",      whiteBrackets,           10,     70},
         {"arrows nested in their upper text", arrowsThroughUpperText,  10,     70},
-        // The lower text is the lower line of the limit template that takes the arrow's place: no deeper.
-        {"arrows nested in their lower text", arrowsThroughLowerText,  90,     0},
+        // The lower text is the lower line of the limit template that takes the arrow's place: no deeper than the
+        // input, two lists a level.
+        {"arrows nested in their lower text", arrowsThroughLowerText,  20,     40},
         {"piles nested as fraction slots",    pilesAsSlots,            10,     60},
         {"piles nested as matrix cells",      pilesAsCells,            10,     60},
     };
@@ -103,8 +105,6 @@ TEST(OutputDepth, DeepVersion3OutputLeavesTheObjectUnconverted) {
     for (size_t row = 0; row < std::size(cases); ++row) {
         const Case& c = cases[row];
         for (int count : {c.shallow, c.deep}) {
-            if (count == 0)
-                continue;
             const std::string nativeHex = c.build(count).nativeHex();
             const std::string where = "row " + std::to_string(row) + " (" + c.name + "), " + std::to_string(count);
             EXPECT_EQ(convertedEquationNative(nativeHex).empty(), count == c.deep) << where;

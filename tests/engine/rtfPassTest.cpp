@@ -38,6 +38,8 @@ struct RecognitionCase {
 
 TEST(EquationObjectRecognition, ClassNames) {
     const std::string bare = ole1Hex("Equation", kNative);
+    // A bare object whose header gives another native size than the data it holds.
+    const auto sizedBare = [](uint32_t size) { return hexOf(testing_support::ole1Header("Equation", size)) + kNative; };
     const std::string msxml = ole1Hex("Msxml2.SAXXMLReader.6.0", kNative);
     const RecognitionCase cases[] = {
         {"DSMT4", ole1Hex("Equation.DSMT4", kNative), true, ObjectStorage, kNative},
@@ -58,6 +60,12 @@ TEST(EquationObjectRecognition, ClassNames) {
         {"DSMT4 without data", ole1Hex("Equation.DSMT4", ""), true, ObjectNotEquation, ""},
         {"DSMT4 with one hex character", ole1Hex("Equation.DSMT4", "") + "c", true, ObjectStorage, "c"},
         {"bare MTEF too short", ole1Hex("Equation", ""), true, ObjectNotEquation, ""},
+        // The bare MTEF is the native data its header sizes: what follows it is never part of the equation.
+        {"bare MTEF ends with its native data", bare + "0841726961", true, ObjectBareMtef, bare.substr(10)},
+        {"bare MTEF of size 0", sizedBare(0), true, ObjectBareMtef, sizedBare(0).substr(10, 56)},
+        {"bare MTEF shorter than its size", sizedBare(100), true, ObjectBareMtef, sizedBare(100).substr(10)},
+        {"bare MTEF of the largest size", sizedBare(0xffffffff), true, ObjectBareMtef,
+         sizedBare(0xffffffff).substr(10)},
         {"empty", "", true, ObjectNotEquation, ""},
     };
     for (size_t row = 0; row < std::size(cases); ++row) {

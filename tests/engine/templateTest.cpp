@@ -222,7 +222,7 @@ TEST(Templates, Version3SlotsAndCellsAreLines) {
         {"a pile as a fraction's numerator", mtef5().line({tmpl(11, 0, {rows(), line({ch('2', kNumberFace)})})}),
          "03" "0e0000" "01" + pileHex + "00" + k2Line + "00"},
         {"a pile as a matrix cell", mtef5().line({matrix(1, 2, {rows(), line({x()})})}),
-         "05" "0000000102" "0000" "01" + pileHex + "00" + kXLine + "00"},
+         "05" "0001000102" "0000" "01" + pileHex + "00" + kXLine + "00"},
         {"a pile in a line stays as it is", mtef5().line({tmpl(10, 0, {line({rows()}), nullLine()})}),
          "03" "0d0000" "01" + pileHex + "00" "11" "00"},
         {"an integral's sign stays a character", mtef5().line({tmpl(15, 0x30, {line({x()}), nullLine(), nullLine(), ch(0x222B, kSymbolFace)})}),

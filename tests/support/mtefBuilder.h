@@ -109,7 +109,7 @@ MtefRecord pile(uint8_t halign, uint8_t valign, MtefRecords lines);
 
 struct MtefMatrixLayout {
     uint8_t valign = 0;
-    uint8_t hjust = 0;
+    uint8_t hjust = 1; // left: the format's justifications start at 1
     uint8_t vjust = 0;
     MtefBytes rowParts; // empty: zero bytes, as many as the row count needs
     MtefBytes colParts;
