@@ -1,13 +1,16 @@
 // Equation Editor 3.x objects against the platform's OLE (Wine's, when the tests run under Wine): the template image
 // and the engine's own compound files open in structured storage; with no Equation Editor 3.x server, every object
 // stays unconverted; with the stand-in server (standins/standInEquationServer.cpp) registered for the Equation.3 class,
-// every real object is built through the OLE round trip and reads back to the same MTEF. Windows builds only.
+// every real object is built through the OLE round trip and reads back to the same MTEF, and no stream outside the
+// bounds of what Equation Editor reads safely is ever handed to it. Windows builds only.
 //
 // The tests run in this order in one program, so the server registration, made and removed by the last ones, cannot
 // be seen by the first; ctest keeps other programs that register the class away (RESOURCE_LOCK).
 #include "compoundFileBuilder.h"
 #include "mtef/converterContext.h"
 #include "mtef/hexText.h"
+#include "mtefBuilder.h"
+#include "mtefV3Validator.h"
 #include "objects/compoundFileWriter.h"
 #include "objects/equationObjectConversion.h"
 #include "objects/equationObjectTemplate.h"
@@ -16,6 +19,7 @@
 #include "ole1Objects.h"
 #include "realObjects.h"
 #include "scopedWin.h"
+#include "sembrikTestHost.h"
 #include "testFiles.h"
 
 #include <gtest/gtest.h>
@@ -201,14 +205,26 @@ TEST(EquationObjectWrapWine, WithoutAServerObjectsStayAsTheyWere) {
     }
 }
 
+// The stand-in server's DLL, by its Windows path.
+std::wstring standInServerPath() {
+    return std::filesystem::path("Z:" VELTRIM_STAND_IN_SERVER).make_preferred().wstring();
+}
+
+// The equations the stand-in server has loaded in this process so far (see standInEquationServer.cpp), or -1 when
+// its count cannot be read. The DLL stays loaded from the first call on, as the stand-in asks.
+long standInLoads() {
+    const HMODULE server = sembrik_test::loadLibraryOnce(standInServerPath());
+    const auto count = server == nullptr ? nullptr : sembrik_test::libraryEntry<long (*)()>(server, "standInLoadCount");
+    return count == nullptr ? -1 : count();
+}
+
 // The stand-in server registered for the Equation.3 class while a test runs. In the machine's classes: Wine's COM
 // reads no per-user classes, and lets the tests write HKLM.
 class StandInServer : public testing::Test {
 protected:
     void SetUp() override {
         removeStandInRegistration();
-        const std::filesystem::path dll = std::filesystem::path("Z:" VELTRIM_STAND_IN_SERVER).make_preferred();
-        const std::wstring path = dll.wstring();
+        const std::wstring path = standInServerPath();
         constexpr wchar_t kApartment[] = L"Apartment";
         ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, kInprocServerKey, nullptr, REG_SZ, path.c_str(),
                                   DWORD((path.size() + 1) * sizeof(wchar_t))),
@@ -258,5 +274,48 @@ TEST_F(StandInServer, BuildsEveryRealObject) {
     }
     const auto job = runEngineJob(documentOf(objects), equationEditor3Options());
     EXPECT_EQ(job.converted, int(objects.size()));
+}
+
+// An object as MathType stores it in a document: a compound file whose "Equation Native" stream holds the equation.
+std::string storedObjectHex(const mtef::MtefEquation& equation) {
+    const std::vector<CompoundFileNode> streams = {streamNode(u"Equation Native", fromHex(equation.nativeHex()))};
+    return hexOfBytes(buildCompoundFile(streams).bytes);
+}
+
+// A conversion hands the server its equation twice: OleLoad loads the engine's storage, and OleCreateFromData loads
+// the copy the server wrote through its data object into the new one.
+constexpr long kLoadsOfAConversion = 2;
+
+// Equation Editor 3.x trusts the MTEF it loads: a long font name or a large matrix overruns its stack, and MTEF with
+// errors may crash it. An equation whose stream would break a bound stays unconverted, and the server never loads
+// it. The sound equation shows that the count sees what one conversion hands the server.
+TEST_F(StandInServer, StreamsOutOfBoundsNeverReachTheServer) {
+    using namespace testing_support::mtef;
+    ASSERT_TRUE(apartment_.entered());
+    struct GateCase {
+        const char* name;
+        MtefEquation equation;
+        long loads; // by the server, in the conversion; none leaves the object unconverted
+    };
+    const GateCase cases[] = {
+        {"font name of 40 bytes", mtef3().add(font(1, 0, std::string(40, 'A'))).line({ch('x')}), 0},
+        {"matrix of 40 rows", mtef3().line({matrix(40, 1, MtefRecords(40, line({ch('x')})), {0, 1, 0, {}, {}})}), 0},
+        {"embellishment kind 1", mtef3().line({ch('x').embellished(1)}), 0},
+        {"logical size 255", mtef3().add(size(255, {0x80})).line({ch('x')}), 0},
+        {"under-bar variation 5", mtef3().line({tmpl(16, 5, {line({ch('x')})})}), 0},
+        {"sound equation", mtef3().line({ch('x'), ch('+'), ch('1')}), kLoadsOfAConversion},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        const GateCase& c = cases[row];
+        // The tests' own reading of the bounds agrees on which equations break one.
+        EXPECT_EQ(validateMtef3Stream(c.equation.nativeHex()).empty(), c.loads != 0) << "row " << row << ": " << c.name;
+        const long before = standInLoads();
+        ASSERT_GE(before, 0) << "row " << row << ": the stand-in's load count cannot be read";
+        ConverterContext& context = converterContext();
+        initConverterContext(context, ConversionSwitches{EquationFormat::EquationEditor3});
+        const std::string built = convertEquationObject(context, storedObjectHex(c.equation), ObjectStorage);
+        EXPECT_EQ(built.empty(), c.loads == 0) << "row " << row << ": " << c.name;
+        EXPECT_EQ(standInLoads() - before, c.loads) << "row " << row << ": " << c.name;
+    }
 }
 } // namespace

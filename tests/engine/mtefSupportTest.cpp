@@ -317,11 +317,32 @@ std::string withByte(std::string hex, size_t byteIndex, const char* byteHex) {
     return hex.replace(byteIndex * 2, 2, byteHex);
 }
 
+// A stream of `record` before an empty line (the record's tag byte is byte 33), and one of a line holding `objects`
+// (the first one's tag byte is byte 34).
+std::string beforeLine(const MtefRecord& record) {
+    return mtef3().add(record).line({}).nativeHex();
+}
+std::string inLine(MtefRecords objects) {
+    return mtef3().line(std::move(objects)).nativeHex();
+}
+
+// A stream of `inner` in a line's object list at `level` (the top-level list is level 1), the lists above it opened by
+// piles and lines in turn: a pile opens three bytes, a line one.
+std::string nestedIn(int level, const MtefRecord& inner) {
+    MtefRecord record = inner;
+    for (int opened = level; opened >= 2; --opened)
+        record = (level - opened) % 2 == 0 ? line({record}) : pile(1, 1, {record});
+    return mtef3().add(record).nativeHex();
+}
+
 TEST(MtefV3Validator, AcceptsAndRejects) {
     using S = Mtef3Status;
     const std::string good = native("030101030a0a010000");
     std::string upper = good;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return char(std::toupper(c)); });
+    const MtefRecord fraction = tmpl(14, 0, {line({ch('1')}), line({ch('2')})});
+    const MtefRecord box = matrix(1, 1, {line({ch('x')})}, {0, 1, 0, {}, {}});
+    const MtefRecord fourEmbellishments = ch('x').embellished(2).embellished(3).embellished(4).embellished(5);
     const ValidatorCase cases[] = {
         {"empty equation", native("030101030a00"), S::Ok, 0},
         {"empty line", good, S::Ok, 0},
@@ -334,17 +355,19 @@ TEST(MtefV3Validator, AcceptsAndRejects) {
         {"box as a matrix", native("030101030a0a01 050101010101 0505 0102837800 00 00 00 00"), S::Ok, 0},
         {"pile in a line in a template", native("030101030a01 030b0000 01 040101 0102837800 00 00 00 00 00 00"), S::Ok,
          0},
-        {"size records", native("030101030a 0964000000 09650000 090c00 0b0c0d0e 0100 00"), S::Ok, 0},
+        {"size records", native("030101030a 0964000000 09650001 090280 0b0c0d0e 0100 00"), S::Ok, 0},
         {"font record", native("030101030a 087f004575636c696420457874726100 0100 00"), S::Ok, 0},
         {"short and long nudges", native("030101030a01 82837e837800 82807e837800 928080c8000000837800 00 00"), S::Ok,
          0},
         {"two embellishments", native("030101030a01 22837800 060500 8681810800 00 00 00"), S::Ok, 0},
         {"pile with nudge", native("030101030a 848181 0101 010283780000 11 00 00"), S::Ok, 0},
-        {"matrix 4x1: two bytes of row partitions", native("030101030a05 0000000401 000000 11111111 00 00"), S::Ok, 0},
-        {"matrix 0x0: one partition byte each", native("030101030a05 0000000000 0000 00 00"), S::Ok, 0},
-        {"matrix with option bits that announce nothing", native("030101030a01 75 0000000101 0000 11 00 00 00"), S::Ok,
+        {"matrix 4x1: two bytes of row partitions", native("030101030a05 0001000401 000000 11111111 00 00"), S::Ok, 0},
+        {"matrix 3x3: one partition byte each", native("030101030a05 0001000303 00 00 111111111111111111 00 00"), S::Ok,
          0},
-        {"ruler record", native("030101030a 0702000100010200 00"), S::Ok, 0},
+        // MTEF 3 gives a matrix's other option bits no meaning; the engine no longer keeps the input's.
+        {"matrix with option bits that announce nothing", native("030101030a01 75 0001000101 0000 11 00 00 00"),
+         S::UnexpectedOptions, 34},
+        {"ruler record", native("030101030a 0702000100010200 00"), S::RulerRecord, 33},
         {"odd hex length", good.substr(0, good.size() - 1), S::BadHexText, 36},
         {"not hex", good.substr(0, 60) + "g" + good.substr(61), S::BadHexText, 30},
         {"short header", "1c00000002", S::ShortHeader, 5},
@@ -368,17 +391,17 @@ TEST(MtefV3Validator, AcceptsAndRejects) {
         {"template cut", native("030101030a030e00"), S::Truncated, 36},
         {"char in an embellishment list", native("030101030a0122837800 02837800 000000"), S::EmbellListRecord, 38},
         {"embellishment without its END", native("030101030a0122837800 0605 0000"), S::Truncated, 42},
-        {"matrix 2x2 closed after 3 cells", native("030101030a05 0000000202 0000 111111 00 00"), S::MatrixCells, 44},
-        {"matrix 1x1 with 2 cells", native("030101030a05 0000000101 0000 1111 00 00"), S::MatrixCells, 42},
+        {"matrix 2x2 closed after 3 cells", native("030101030a05 0001000202 0000 111111 00 00"), S::MatrixCells, 44},
+        {"matrix 1x1 with 2 cells", native("030101030a05 0001000101 0000 1111 00 00"), S::MatrixCells, 42},
         {"nesting too deep", native("030101030a" + repeated("04010101", 150) + repeated("0000", 150) + "00"),
-         S::TooDeep, 548},
+         S::TooDeep, 160},
         // MTEF 3's shape: a template's slots and a matrix's cells are lines, and a line holds no line.
         {"pile as a template slot", native("030101030a01 030b0000 040101 0102837800 00 00 00 00 00"), S::SlotNotLine,
          38},
         {"template as a template slot", native("030101030a01 030b0000 030e0000 1111 00 00 00 00"), S::SlotNotLine, 38},
-        {"pile as a matrix cell", native("030101030a01 05 0000000101 0000 040101 0102837800 00 00 00 00 00"),
+        {"pile as a matrix cell", native("030101030a01 05 0001000101 0000 040101 0102837800 00 00 00 00 00"),
          S::SlotNotLine, 42},
-        {"size record before a pile cell", native("030101030a01 05 0000000101 0000 0b 040101 11 00 00 00 00"),
+        {"size record before a pile cell", native("030101030a01 05 0001000101 0000 0b 040101 11 00 00 00 00"),
          S::SlotNotLine, 43},
         {"line in a line", native("030101030a01 02837800 0102837900 00 00 00"), S::LineInLine, 38},
         {"null line in a line", native("030101030a01 11 00 00"), S::LineInLine, 34},
@@ -412,6 +435,128 @@ TEST(MtefV3Validator, AcceptsAndRejects) {
          native("030101030a01 032b0000 11 11 11 01 02861122 02861122 00 00 00 00"), S::OperatorSign, 46},
         {"integral-style operator whose sign line holds a fraction",
          native("030101030a01 032a0000 11 11 11 01 030e0000 11 11 00 00 00 00 00"), S::OperatorSign, 42},
+        // Every field Equation Editor trusts is held to its range, at both edges. FONT: number, style, name.
+        {"font number 1", beforeLine(font(1, 0, "Symbol")), S::Ok, 0},
+        {"font number 128", beforeLine(font(128, 0, "Symbol")), S::Ok, 0},
+        {"font number 0", beforeLine(font(0, 0, "Symbol")), S::FontNumber, 34},
+        {"font number 129", beforeLine(font(129, 0, "Symbol")), S::FontNumber, 34},
+        {"font style 3", beforeLine(font(1, 3, "Symbol")), S::Ok, 0},
+        {"font style 4", beforeLine(font(1, 4, "Symbol")), S::FontStyle, 35},
+        {"font name of 31 bytes", beforeLine(font(1, 0, std::string(31, 'A'))), S::Ok, 0},
+        {"font name of 32 bytes", beforeLine(font(1, 0, std::string(32, 'A'))), S::FontName, 67},
+        {"font name of 40 bytes", beforeLine(font(1, 0, std::string(40, 'A'))), S::FontName, 67},
+        {"empty font name", beforeLine(font(1, 0, "")), S::FontName, 36},
+        {"font name with a 0x1f byte", beforeLine(font(1, 0, "A\x1f")), S::FontName, 37},
+        {"font name with a 0x20 byte", beforeLine(font(1, 0, "Euclid Extra")), S::Ok, 0},
+        {"font name of bytes above 0x7f", beforeLine(font(1, 0, "\xc4\xff")), S::Ok, 0},
+        // CHAR typefaces: the styles, or an explicit font defined before the character.
+        {"char typeface 129", inLine({ch('x', 129)}), S::Ok, 0},
+        {"char typeface 140", inLine({ch('x', 140)}), S::Ok, 0},
+        {"char typeface 150", inLine({ch('x', 150)}), S::Ok, 0},
+        {"char typeface 152", inLine({ch('x', 152)}), S::Ok, 0},
+        {"char typeface 128", inLine({ch('x', 128)}), S::CharTypeface, 35},
+        {"char typeface 141", inLine({ch('x', 141)}), S::CharTypeface, 35},
+        {"char typeface 151", inLine({ch('x', 151)}), S::CharTypeface, 35},
+        {"char typeface 255", inLine({ch('x', 255)}), S::CharTypeface, 35},
+        {"explicit font 1 defined before", mtef3().add(font(1, 0, "Symbol")).line({ch('x', 127)}).nativeHex(), S::Ok,
+         0},
+        {"explicit font 128 defined before", mtef3().add(font(128, 0, "Symbol")).line({ch('x', 0)}).nativeHex(), S::Ok,
+         0},
+        {"explicit font defined in an earlier line",
+         mtef3().line({ch('a')}).add(font(1, 0, "Symbol")).line({ch('x')}).line({ch('y', 127)}).nativeHex(), S::Ok, 0},
+        {"explicit font undefined", inLine({ch('x', 127)}), S::CharTypeface, 35},
+        {"explicit font of another number defined", mtef3().add(font(2, 0, "Symbol")).line({ch('x', 127)}).nativeHex(),
+         S::CharTypeface, 45},
+        {"explicit font defined only after", mtef3().line({ch('x', 127)}).add(font(1, 0, "Symbol")).nativeHex(),
+         S::CharTypeface, 35},
+        // Embellishments: kinds 2-20, at most four a character.
+        {"embellishment kind 2", inLine({ch('x').embellished(2)}), S::Ok, 0},
+        {"embellishment kind 20", inLine({ch('x').embellished(20)}), S::Ok, 0},
+        {"embellishment kind 1", inLine({ch('x').embellished(1)}), S::EmbellKind, 39},
+        {"embellishment kind 21", inLine({ch('x').embellished(21)}), S::EmbellKind, 39},
+        {"four embellishments", inLine({fourEmbellishments}), S::Ok, 0},
+        {"five embellishments", inLine({fourEmbellishments.embellished(6)}), S::TooManyEmbells, 50},
+        // Piles and matrices: alignments, and matrices of 1-31 rows and columns.
+        {"pile aligned 1, 0", inLine({pile(1, 0, {line({ch('x')})})}), S::Ok, 0},
+        {"pile aligned 5, 3", inLine({pile(5, 3, {line({ch('x')})})}), S::Ok, 0},
+        {"pile aligned 0", inLine({pile(0, 0, {line({ch('x')})})}), S::PileAlignment, 35},
+        {"pile aligned 6", inLine({pile(6, 0, {line({ch('x')})})}), S::PileAlignment, 35},
+        {"pile aligned vertically 4", inLine({pile(1, 4, {line({ch('x')})})}), S::PileAlignment, 36},
+        {"matrix aligned 3, 5, 3", inLine({matrix(1, 1, {nullLine()}, {3, 5, 3, {}, {}})}), S::Ok, 0},
+        {"matrix aligned 0, 1, 0", inLine({matrix(1, 1, {nullLine()}, {0, 1, 0, {}, {}})}), S::Ok, 0},
+        {"matrix valign 4", inLine({matrix(1, 1, {nullLine()}, {4, 1, 0, {}, {}})}), S::MatrixAlignment, 35},
+        {"matrix h_just 0", inLine({matrix(1, 1, {nullLine()}, {0, 0, 0, {}, {}})}), S::MatrixAlignment, 36},
+        {"matrix h_just 6", inLine({matrix(1, 1, {nullLine()}, {0, 6, 0, {}, {}})}), S::MatrixAlignment, 36},
+        {"matrix v_just 4", inLine({matrix(1, 1, {nullLine()}, {0, 1, 4, {}, {}})}), S::MatrixAlignment, 37},
+        {"matrix 31x1", inLine({matrix(31, 1, MtefRecords(31, nullLine()), {0, 1, 0, {}, {}})}), S::Ok, 0},
+        {"matrix 1x31", inLine({matrix(1, 31, MtefRecords(31, nullLine()), {0, 1, 0, {}, {}})}), S::Ok, 0},
+        {"matrix 32x1", inLine({matrix(32, 1, MtefRecords(32, nullLine()), {0, 1, 0, {}, {}})}), S::MatrixSize, 38},
+        {"matrix 1x32", inLine({matrix(1, 32, MtefRecords(32, nullLine()), {0, 1, 0, {}, {}})}), S::MatrixSize, 39},
+        {"matrix 0x1", inLine({matrix(0, 1, {}, {0, 1, 0, {}, {}})}), S::MatrixSize, 38},
+        {"matrix 1x0", inLine({matrix(1, 0, {}, {0, 1, 0, {}, {}})}), S::MatrixSize, 39},
+        {"matrix 40x1", inLine({matrix(40, 1, MtefRecords(40, nullLine()), {0, 1, 0, {}, {}})}), S::MatrixSize, 38},
+        // SIZE: 1-1638 points in 32nds; a logical size 0-6 after 100 or as the first byte; no other first byte.
+        {"point size 32", beforeLine(size(101, {0x20, 0x00})), S::Ok, 0},
+        {"point size 52416", beforeLine(size(101, {0xc0, 0xcc})), S::Ok, 0},
+        {"point size 31", beforeLine(size(101, {0x1f, 0x00})), S::PointSize, 35},
+        {"point size 52417", beforeLine(size(101, {0xc1, 0xcc})), S::PointSize, 35},
+        {"point size 0", beforeLine(size(101, {0x00, 0x00})), S::PointSize, 35},
+        {"logical size 6 after 100, any delta", beforeLine(size(100, {6, 0xff, 0xff})), S::Ok, 0},
+        {"logical size 7 after 100", beforeLine(size(100, {7, 0x00, 0x00})), S::LogicalSize, 35},
+        {"logical size 6 and a delta, any", beforeLine(size(6, {0x00})), S::Ok, 0},
+        {"logical size 7 and a delta", beforeLine(size(7, {0x80})), S::SizeForm, 34},
+        {"size record 99", beforeLine(size(99, {0x80})), S::SizeForm, 34},
+        {"size record 102", beforeLine(size(102, {0x00, 0x00})), S::SizeForm, 34},
+        {"size record 255", beforeLine(size(255, {0x80})), S::SizeForm, 34},
+        // TMPL: variations by selector, and options for fences 0-2, for integrals 0-1, else none.
+        {"angle fence, variation 2", inLine({tmpl(0, 2, {line({ch('x')})})}), S::Ok, 0},
+        {"angle fence, variation 3", inLine({tmpl(0, 3, {line({ch('x')})})}), S::TemplateVariation, 36},
+        {"floor, variation 0", inLine({tmpl(6, 0, {line({ch('x')})})}), S::Ok, 0},
+        {"floor, variation 1", inLine({tmpl(6, 1, {line({ch('x')})})}), S::TemplateVariation, 36},
+        {"fraction, variation 1", inLine({tmpl(14, 1, {line({ch('1')}), line({ch('2')})})}), S::Ok, 0},
+        {"fraction, variation 2", inLine({tmpl(14, 2, {line({ch('1')}), line({ch('2')})})}), S::TemplateVariation, 36},
+        {"single integral, variation 4", inLine({tmpl(21, 4, {line({ch('x')}), nullLine(), nullLine()})}), S::Ok, 0},
+        {"single integral, variation 5", inLine({tmpl(21, 5, {line({ch('x')}), nullLine(), nullLine()})}),
+         S::TemplateVariation, 36},
+        {"double integral, variation 3", inLine({tmpl(22, 3, {line({ch('x')}), nullLine(), nullLine()})}), S::Ok, 0},
+        {"double integral, variation 4", inLine({tmpl(22, 4, {line({ch('x')}), nullLine(), nullLine()})}),
+         S::TemplateVariation, 36},
+        {"product, integral-style limits, variation 1",
+         inLine({tmpl(30, 1, {line({ch('x')}), nullLine(), nullLine()})}), S::Ok, 0},
+        {"product, integral-style limits, variation 2",
+         inLine({tmpl(30, 2, {line({ch('x')}), nullLine(), nullLine()})}), S::TemplateVariation, 36},
+        {"leading scripts, variation 2", inLine({tmpl(44, 2, {line({ch('1')}), line({ch('2')})})}), S::Ok, 0},
+        {"leading scripts, variation 3", inLine({tmpl(44, 3, {line({ch('1')}), line({ch('2')})})}),
+         S::TemplateVariation, 36},
+        {"arc, variation 0", inLine({tmpl(48, 0, {line({ch('x')})})}), S::Ok, 0},
+        {"arc, variation 1", inLine({tmpl(48, 1, {line({ch('x')})})}), S::TemplateVariation, 36},
+        {"parentheses, options 2", inLine({tmpl(1, 0, {line({ch('x')})}, 2)}), S::Ok, 0},
+        {"parentheses, options 3", inLine({tmpl(1, 0, {line({ch('x')})}, 3)}), S::TemplateOptions, 37},
+        {"last mixed fence, options 2", inLine({tmpl(12, 0, {line({ch('x')})}, 2)}), S::Ok, 0},
+        {"radical, options 1", inLine({tmpl(13, 0, {line({ch('x')}), nullLine()}, 1)}), S::TemplateOptions, 37},
+        {"fraction, options 1", inLine({tmpl(14, 0, {line({ch('1')}), line({ch('2')})}, 1)}), S::TemplateOptions, 37},
+        {"double arrow with text, options 1", inLine({tmpl(20, 0, {line({ch('x')})}, 1)}), S::TemplateOptions, 37},
+        {"single integral, options 1", inLine({tmpl(21, 0, {line({ch('x')}), nullLine(), nullLine()}, 1)}), S::Ok, 0},
+        {"single integral, options 2", inLine({tmpl(21, 0, {line({ch('x')}), nullLine(), nullLine()}, 2)}),
+         S::TemplateOptions, 37},
+        {"triple integral, limits above and below, options 1",
+         inLine({tmpl(26, 0, {line({ch('x')}), nullLine(), nullLine()}, 1)}), S::Ok, 0},
+        {"upper brace, options 1", inLine({tmpl(27, 0, {line({ch('x')}), nullLine()}, 1)}), S::TemplateOptions, 37},
+        // RULER: wherever it stands.
+        {"ruler record in a line", inLine({ch('x'), ruler({{0, 0x0120}})}), S::RulerRecord, 38},
+        {"ruler record without stops", beforeLine(ruler({})), S::RulerRecord, 33},
+        // Lists nest at most 64 levels deep, counted through every record that opens one.
+        {"character at level 64", nestedIn(64, ch('x')), S::Ok, 0},
+        {"character at level 65", nestedIn(65, ch('x')), S::TooDeep, 160},
+        {"embellishment's list at level 64", nestedIn(62, ch('x').embellished(2)), S::Ok, 0},
+        {"embellishment's list at level 65", nestedIn(63, ch('x').embellished(2)), S::TooDeep, 161},
+        {"embellishment list at level 65", nestedIn(64, ch('x').embellished(2)), S::TooDeep, 158},
+        {"template's slot lines at level 64", nestedIn(62, fraction), S::Ok, 0},
+        {"template's slot lines at level 65", nestedIn(63, fraction), S::TooDeep, 161},
+        {"template's list at level 65", nestedIn(64, fraction), S::TooDeep, 158},
+        {"matrix cell lines at level 64", nestedIn(62, box), S::Ok, 0},
+        {"matrix cell lines at level 65", nestedIn(63, box), S::TooDeep, 165},
+        {"matrix's list at level 65", nestedIn(64, box), S::TooDeep, 158},
     };
     for (size_t row = 0; row < std::size(cases); ++row) {
         const ValidatorCase& c = cases[row];
@@ -433,7 +578,8 @@ TEST(MtefV3Validator, BuilderFixturesAndDamagedCopies) {
         mtef3().add(full()).line({ch('x'), ch('+'), ch('1')}),
         mtef3().add(font(0x7f, 0, "Euclid Extra")).add(full()).line({tmpl(14, 0, {line({ch('1')}), line({ch('2')})})}),
         mtef3().line({ch('x'), tmpl(15, 2, {sub(), line({ch('i')}), line({ch('2')}), size(100, {1, 2, 3})})}),
-        mtef3().line({matrix(2, 2, {line({ch('a')}), nullLine(), line({ch('b')}), nullLine()}).nudged(2, 2)}),
+        mtef3().line(
+            {matrix(2, 2, {line({ch('a')}), nullLine(), line({ch('b')}), nullLine()}, {1, 2, 3, {}, {}}).nudged(2, 2)}),
         mtef3().line({pile(1, 1, {line({ch('a').nudged(500, 0)}), nullLine()}).nudged(-1, -1)}),
         mtef3().line({ch('x').embellished(5).embellished(embell(2).nudged(1, 1))}),
     };

@@ -13,6 +13,13 @@
 // been used in the process (until then it asks for format 0 and falls back to IPersistStorage::Save); the product's
 // thread enters COM only. So each object holds an OleInitialize of its thread while it lives and touches the OLE
 // clipboard once, and the data object is asked for the object the way the real server is.
+//
+// It counts the equations handed to it (IPersistStorage::Load, where the real server reads the MTEF), so that a test
+// can show that a stream the engine refuses never reaches a server: the export standInLoadCount returns the count.
+// A count in the DLL rather than in a file or a registry value: the server runs in the test's own process, so a test
+// that loads the registered DLL by its path gets the very module COM loaded and reads the count directly, with
+// nothing left behind for another run to read and nothing for other programs to race on. The test's own reference
+// keeps the DLL mapped, so that COM unloading its unused servers cannot reset the count.
 #include "scopedWin.h"
 
 #include <ole2.h>
@@ -29,6 +36,10 @@ constexpr DWORD kCreateMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIV
 // Objects and class factory locks alive; the DLL may be unloaded at 0. Touched on the client's apartment thread
 // only, atomic because COM may ask DllCanUnloadNow from another.
 std::atomic<long> gLiveObjects{0};
+
+// IPersistStorage::Load calls since the DLL was mapped. Written on the client's apartment thread, read by the test on
+// its own thread (the same one in these tests), atomic as gLiveObjects is.
+std::atomic<long> gLoads{0};
 
 bool isEmbeddedObjectFormat(CLIPFORMAT format) {
     return format != 0 && (format == RegisterClipboardFormatW(L"Embedded Object") ||
@@ -88,6 +99,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Load(IStorage* storage) override {
+        ++gLoads; // counted before anything is read: a load that fails has reached the server all the same
         try {
             return loadEquation(storage);
         } catch (...) {
@@ -284,4 +296,9 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID classId, REFIID iid
 
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {
     return gLiveObjects == 0 ? S_OK : S_FALSE;
+}
+
+// The equations loaded so far (see the file's head). No COM entry point: a plain function of the test's.
+extern "C" long standInLoadCount() {
+    return gLoads;
 }

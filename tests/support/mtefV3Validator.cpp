@@ -1,5 +1,5 @@
 // Reads an "Equation Native" stream of MTEF version 3 record by record and stops at the first problem. Recursion
-// follows the object lists and is bounded by kMaxMtefDepth.
+// follows the object lists and is bounded by kMaxMtefListLevel: a list is refused before it is read.
 #include "mtefV3Validator.h"
 
 #include <cstdint>
@@ -32,18 +32,16 @@ constexpr uint8_t kOptNudge = 0x08;
 constexpr uint8_t kOptNullLine = 0x01;   // LINE
 constexpr uint8_t kOptCharEmbell = 0x02; // CHAR
 constexpr uint8_t kOptCharAuto = 0x01;   // CHAR: belongs to a recognised function name
-// MATRIX: bits that MTEF 3 gives no meaning; they announce no field, and readers pass over them. The engine keeps the
-// input's options there.
-constexpr uint8_t kOptMatrixOther = 0x07;
 
-// Option bits each tag may carry, by tag. The engine writes no line spacing, ruler or 8-bit position options.
+// Option bits each tag may carry, by tag. The engine writes no line spacing, ruler or 8-bit position options, and a
+// MATRIX no bits but the nudge: MTEF 3 gives its others no meaning.
 constexpr uint8_t kAllowedOptions[16] = {
     0,                                         // END
     kOptNudge | kOptNullLine,                  // LINE
     kOptNudge | kOptCharEmbell | kOptCharAuto, // CHAR
     kOptNudge,                                 // TMPL
     kOptNudge,                                 // PILE
-    kOptNudge | kOptMatrixOther,               // MATRIX
+    kOptNudge,                                 // MATRIX
     kOptNudge,                                 // EMBELL
     0,                                         // RULER
     0,                                         // FONT
@@ -57,38 +55,62 @@ constexpr uint8_t kAllowedOptions[16] = {
 };
 
 // What each MTEF version 3 template holds, by selector: its slots, each a line, and after them at most that many
-// characters (fences and bra-kets show one or both of theirs by the variation, integrals one sign for each).
+// characters (fences and bra-kets show one or both of theirs by the variation, integrals one sign for each); how many
+// variations it has; and the highest template options it takes (a fence's alignment 0-2, an integral's fixed or
+// expanding sign 0-1, nothing for the others).
 struct TemplateShape {
     uint8_t slotLines;
     uint8_t maxCharacters;
+    uint8_t variations;
+    uint8_t maxOptions;
 };
 // clang-format off
 constexpr TemplateShape kTemplateShapes[] = {
-    // slot lines  characters   selector: template
-    {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2},   // 0-6 fences: angle, paren, brace, bracket, bars, floor
-    {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 2},           // 7-12 ceiling and the mixed fences
-    {2, 0},                                                   // 13 radical: radicand, index
-    {2, 0},                                                   // 14 fraction
-    {2, 0},                                                   // 15 scripts: subscript, superscript
-    {1, 0}, {1, 0},                                           // 16, 17 underbar, overbar
-    {1, 1}, {1, 1}, {1, 1},                                   // 18-20 arrows with text, and their arrow
-    {3, 1}, {3, 2}, {3, 3},                                   // 21-23 integrals, limits at the side: their signs
-    {3, 1}, {3, 2}, {3, 3},                                   // 24-26 integrals, limits above and below
-    {2, 1}, {2, 1},                                           // 27, 28 braces over and under: text, label, brace
-    {3, 1}, {3, 1}, {3, 1}, {3, 1}, {3, 1},                   // 29-33 sums, products, a coproduct: main, lower, upper
-    {3, 1}, {3, 1}, {3, 1}, {3, 1}, {3, 1},                   // 34-38 a coproduct, unions, intersections
-    {3, 0},                                                   // 39 limit: main, lower, upper
-    {2, 0}, {2, 0},                                           // 40, 41 long division, slash fraction
-    {4, 0}, {4, 0},                                           // 42, 43 integral-style, sum-style: the sign is a line
-    {2, 0},                                                   // 44 left scripts
-    {2, 3},                                                   // 45 bra-ket: bra, ket, angles and bar
-    {1, 1}, {1, 1},                                           // 46, 47 arrow under, arrow over
-    {1, 1},                                                   // 48 arc
+    // lines chars variations options     selector: template
+    {1, 2, 3, 2}, {1, 2, 3, 2}, {1, 2, 3, 2},              // 0-2 fences: angle, parentheses, braces
+    {1, 2, 3, 2}, {1, 2, 3, 2}, {1, 2, 3, 2},              // 3-5 fences: brackets, bars, double bars
+    {1, 2, 1, 2}, {1, 2, 1, 2}, {1, 2, 1, 2},              // 6-8 floor, ceiling, a mixed fence
+    {1, 2, 1, 2}, {1, 2, 1, 2}, {1, 2, 1, 2}, {1, 2, 1, 2}, // 9-12 the other mixed fences
+    {2, 0, 2, 0},                                          // 13 radical: radicand, index
+    {2, 0, 2, 0},                                          // 14 fraction
+    {2, 0, 3, 0},                                          // 15 scripts: subscript, superscript
+    {1, 0, 2, 0}, {1, 0, 2, 0},                            // 16, 17 underbar, overbar
+    {1, 1, 2, 0}, {1, 1, 2, 0}, {1, 1, 2, 0},              // 18-20 arrows with text, and their arrow
+    {3, 1, 5, 1}, {3, 2, 4, 1}, {3, 3, 4, 1},              // 21-23 integrals, limits at the side: their signs
+    {3, 1, 3, 1}, {3, 2, 2, 1}, {3, 3, 2, 1},              // 24-26 integrals, limits above and below
+    {2, 1, 1, 0}, {2, 1, 1, 0},                            // 27, 28 braces over and under: text, label, brace
+    {3, 1, 3, 0}, {3, 1, 2, 0}, {3, 1, 3, 0},              // 29-31 sum, the same with integral-style limits, product
+    {3, 1, 2, 0}, {3, 1, 3, 0}, {3, 1, 2, 0},              // 32-34 the product so, coproduct, the coproduct so
+    {3, 1, 3, 0}, {3, 1, 2, 0}, {3, 1, 3, 0}, {3, 1, 2, 0}, // 35-38 union, the union so, intersection, the same so
+    {3, 0, 3, 0},                                          // 39 limit: main, lower, upper
+    {2, 0, 2, 0}, {2, 0, 3, 0},                            // 40, 41 long division, slash fraction
+    {4, 0, 3, 0}, {4, 0, 3, 0},                            // 42, 43 integral-style, sum-style: the sign is a line
+    {2, 0, 3, 0},                                          // 44 left scripts
+    {2, 3, 3, 0},                                          // 45 bra-ket: bra, ket, angles and bar
+    {1, 1, 3, 0}, {1, 1, 3, 0},                            // 46, 47 arrow under, arrow over
+    {1, 1, 1, 0},                                          // 48 arc
 };
 // clang-format on
 constexpr uint8_t kIntegralStyleOperator = 42;
 constexpr uint8_t kSumStyleOperator = 43;
 constexpr uint8_t kSignLine = 4; // the line of an integral-style or sum-style operator that holds its sign
+
+// FONT: a Windows face name holds at most 31 characters before its zero; Equation Editor copies it to the stack.
+constexpr size_t kMaxFontNameBytes = 31;
+constexpr uint8_t kFirstNameByte = 0x20; // control characters belong in no face name
+constexpr uint8_t kMaxFontNumber = 128;  // CHAR records name explicit font n by the typeface byte 128 - n
+constexpr uint8_t kMaxFontStyle = 3;     // 1 italic, 2 bold
+
+// SIZE: its first byte picks the form.
+constexpr uint8_t kMaxLogicalSize = 6;    // full, subscript, sub-subscript, symbol, sub-symbol, user 1, user 2
+constexpr uint8_t kLogicalSizeForm = 100; // then a logical size and a 16-bit delta
+constexpr uint8_t kPointSizeForm = 101;   // then a 16-bit size in 32nds of a point
+// Word's own font sizes, 1 to 1638 points: nothing outside them reaches Equation Editor from a document.
+constexpr uint16_t kMinPointSize = 1 * 32;
+constexpr uint16_t kMaxPointSize = 1638 * 32;
+
+constexpr uint8_t kMaxMatrixLines = 31; // rows, and columns: Equation Editor keeps a matrix's layout on its stack
+constexpr int kMaxEmbellishments = 4;   // a character's embellishment list
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -104,6 +126,7 @@ struct Reader {
     std::vector<uint8_t> data;
     size_t pos = 0;
     Mtef3Check result;
+    bool fontDefined[kMaxFontNumber + 1] = {}; // by typeface number: a FONT record has been read
 
     bool fail(Mtef3Status status, size_t offset) {
         result.status = status;
@@ -127,46 +150,69 @@ struct Reader {
         value = data[pos++];
         return true;
     }
+    // A one-byte field that must lie within lowest..highest; `status` at the field's byte when it does not.
+    bool readBounded(uint8_t& value, uint8_t lowest, uint8_t highest, Mtef3Status status) {
+        const size_t at = pos;
+        if (!readByte(value))
+            return false;
+        return (value >= lowest && value <= highest) || fail(status, at);
+    }
+    bool readLe16(uint16_t& value) {
+        if (!need(2))
+            return false;
+        value = uint16_t(data[pos] | data[pos + 1] << 8);
+        pos += 2;
+        return true;
+    }
+    // A list opened by the record whose tag byte is at `at` stands at `level`.
+    bool openList(int level, size_t at) { return level <= kMaxMtefListLevel || fail(Mtef3Status::TooDeep, at); }
 };
 
 // Whose object list is read: MTEF 3 lets a template hold only lines (its slots) and its own characters, a line hold
 // characters, templates, matrices and piles but no line, and an operator's sign line one character.
 enum class ListOwner { Other, Line, Character, SignLine };
 
-bool readRecord(Reader& r, int depth, bool& wasEnd, ListOwner lineOwner = ListOwner::Line);
+// Reads one record that stands in a list at `level`.
+bool readRecord(Reader& r, int level, bool& wasEnd, ListOwner lineOwner = ListOwner::Line);
 
-// Records up to and including the END of the list.
-bool readList(Reader& r, int depth, ListOwner owner = ListOwner::Other) {
+// Records of a list at `level`, up to and including its END.
+bool readList(Reader& r, int level, ListOwner owner = ListOwner::Other) {
     int characters = 0;
+    int embellishments = 0;
     for (;;) {
         if (!r.need(1))
             return false;
         const uint8_t tag = r.data[r.pos] & 15;
         if (owner == ListOwner::Character && tag != kEndTag && tag != kEmbellTag)
             return r.fail(Mtef3Status::EmbellListRecord, r.pos);
+        if (owner == ListOwner::Character && tag == kEmbellTag && ++embellishments > kMaxEmbellishments)
+            return r.fail(Mtef3Status::TooManyEmbells, r.pos);
         if (owner == ListOwner::Line && tag == kLineTag)
             return r.fail(Mtef3Status::LineInLine, r.pos);
         if (owner == ListOwner::SignLine && tag != kEndTag && (tag < kFontTag || tag > kSubSymTag) &&
             (tag != kCharTag || ++characters > 1))
             return r.fail(Mtef3Status::OperatorSign, r.pos);
         bool wasEnd = false;
-        if (!readRecord(r, depth, wasEnd))
+        if (!readRecord(r, level, wasEnd))
             return false;
         if (wasEnd)
             return true;
     }
 }
 
-// A template's selector, variation and options, then its object list: the slot lines its selector has, and after
-// them no more characters than it has. `at` is the template's tag byte.
-bool readTemplate(Reader& r, int depth, size_t at) {
-    uint8_t selector = 0;
+// A template's selector, variation and options, then its object list at level + 1: the slot lines its selector has,
+// and after them no more characters than it has. `at` is the template's tag byte.
+bool readTemplate(Reader& r, int level, size_t at) {
+    uint8_t selector = 0, variation = 0, options = 0;
     const size_t selectorAt = r.pos;
-    if (!r.readByte(selector) || !r.skip(2))
+    if (!r.readByte(selector))
         return false;
     if (selector >= std::size(kTemplateShapes))
         return r.fail(Mtef3Status::UnknownSelector, selectorAt);
     const TemplateShape& shape = kTemplateShapes[selector];
+    if (!r.readBounded(variation, 0, uint8_t(shape.variations - 1), Mtef3Status::TemplateVariation) ||
+        !r.readBounded(options, 0, shape.maxOptions, Mtef3Status::TemplateOptions) || !r.openList(level + 1, at))
+        return false;
     const bool signLine = selector == kIntegralStyleOperator || selector == kSumStyleOperator;
     int lines = 0;
     int characters = 0;
@@ -182,7 +228,7 @@ bool readTemplate(Reader& r, int depth, size_t at) {
         if (tag == kLineTag && ++lines == kSignLine && signLine)
             lineOwner = ListOwner::SignLine;
         bool wasEnd = false;
-        if (!readRecord(r, depth + 1, wasEnd, lineOwner))
+        if (!readRecord(r, level + 1, wasEnd, lineOwner))
             return false;
         if (wasEnd)
             return lines == shape.slotLines || r.fail(Mtef3Status::SlotLines, at);
@@ -197,56 +243,114 @@ bool readNudge(Reader& r) {
     return r.skip(longForm ? 6 : 2);
 }
 
-bool readZeroTerminated(Reader& r) {
-    uint8_t value = 1;
-    while (value != 0) {
+// FONT: typeface number, style, and a face name of 1-31 bytes with its zero. A name without its zero in its first 32
+// bytes is refused there: nothing past them is read as a name.
+bool readFont(Reader& r) {
+    uint8_t number = 0, style = 0;
+    if (!r.readBounded(number, 1, kMaxFontNumber, Mtef3Status::FontNumber) ||
+        !r.readBounded(style, 0, kMaxFontStyle, Mtef3Status::FontStyle))
+        return false;
+    for (size_t length = 0;; ++length) {
+        const size_t at = r.pos;
+        uint8_t value = 0;
         if (!r.readByte(value))
             return false;
+        if (value == 0 && length > 0)
+            break;
+        if (value < kFirstNameByte || length == kMaxFontNameBytes)
+            return r.fail(Mtef3Status::FontName, at);
     }
+    r.fontDefined[number] = true;
     return true;
 }
 
-bool readMatrix(Reader& r, int depth) {
+// A CHAR typeface: a style (128 + 1-12), the expanding or the space typeface, or explicit font n written as 128 - n
+// of a FONT record that stands before it; Equation Editor looks an explicit font up among those it has read. The
+// marker typeface 151 is MathType's own.
+bool knownTypeface(const Reader& r, uint8_t typeface) {
+    if (typeface < 128)
+        return r.fontDefined[128 - typeface];
+    return (typeface >= 129 && typeface <= 140) || typeface == 150 || typeface == 152;
+}
+
+// CHAR: typeface, 16-bit character, then the embellishments at level + 1. `at` is the tag byte.
+bool readChar(Reader& r, int level, uint8_t options, size_t at) {
+    const size_t typefaceAt = r.pos;
+    uint8_t typeface = 0;
+    if (!r.readByte(typeface))
+        return false;
+    if (!knownTypeface(r, typeface))
+        return r.fail(Mtef3Status::CharTypeface, typefaceAt);
+    if (!r.skip(2))
+        return false;
+    return !(options & kOptCharEmbell) || (r.openList(level + 1, at) && readList(r, level + 1, ListOwner::Character));
+}
+
+bool readPile(Reader& r, int level, size_t at) {
+    uint8_t halign = 0, valign = 0;
+    return r.readBounded(halign, 1, 5, Mtef3Status::PileAlignment) &&
+           r.readBounded(valign, 0, 3, Mtef3Status::PileAlignment) && r.openList(level + 1, at) &&
+           readList(r, level + 1);
+}
+
+// MATRIX: alignments, size, partition lines, then its cells at level + 1. `at` is the tag byte.
+bool readMatrix(Reader& r, int level, size_t at) {
     uint8_t valign = 0, hjust = 0, vjust = 0, rows = 0, cols = 0;
-    if (!r.readByte(valign) || !r.readByte(hjust) || !r.readByte(vjust) || !r.readByte(rows) || !r.readByte(cols))
+    if (!r.readBounded(valign, 0, 3, Mtef3Status::MatrixAlignment) ||
+        !r.readBounded(hjust, 1, 5, Mtef3Status::MatrixAlignment) ||
+        !r.readBounded(vjust, 0, 3, Mtef3Status::MatrixAlignment) ||
+        !r.readBounded(rows, 1, kMaxMatrixLines, Mtef3Status::MatrixSize) ||
+        !r.readBounded(cols, 1, kMaxMatrixLines, Mtef3Status::MatrixSize))
         return false;
     // Two bits a partition line, rows + 1 and cols + 1 lines, rounded up to whole bytes.
-    if (!r.skip(size_t(rows + 4) / 4 + size_t(cols + 4) / 4))
+    if (!r.skip(size_t(rows + 4) / 4 + size_t(cols + 4) / 4) || !r.openList(level + 1, at))
         return false;
     for (int cell = 0; cell < rows * cols; ++cell) {
         // Size and font records may stand before a cell's line: they set the cell's size and are not cells.
         while (r.pos < r.data.size() && (r.data[r.pos] & 15) >= 8 && (r.data[r.pos] & 15) <= 14) {
             bool definitionWasEnd = false;
-            if (!readRecord(r, depth + 1, definitionWasEnd))
+            if (!readRecord(r, level + 1, definitionWasEnd))
                 return false;
         }
-        const size_t at = r.pos;
+        const size_t cellAt = r.pos;
         if (r.pos < r.data.size() && (r.data[r.pos] & 15) != kLineTag && (r.data[r.pos] & 15) != kEndTag)
-            return r.fail(Mtef3Status::SlotNotLine, at);
+            return r.fail(Mtef3Status::SlotNotLine, cellAt);
         bool wasEnd = false;
-        if (!readRecord(r, depth + 1, wasEnd))
+        if (!readRecord(r, level + 1, wasEnd))
             return false;
         if (wasEnd)
-            return r.fail(Mtef3Status::MatrixCells, at);
+            return r.fail(Mtef3Status::MatrixCells, cellAt);
     }
     uint8_t end = 0;
-    const size_t at = r.pos;
+    const size_t endAt = r.pos;
     if (!r.readByte(end))
         return false;
-    return end == kEndTag || r.fail(Mtef3Status::MatrixCells, at);
+    return end == kEndTag || r.fail(Mtef3Status::MatrixCells, endAt);
 }
 
+// SIZE: 101 and a size in 32nds of a point; 100, a logical size and a 16-bit delta; or a logical size and a
+// delta + 128 byte. The deltas may be anything.
 bool readSizeRecord(Reader& r) {
-    uint8_t size = 0;
-    if (!r.readByte(size))
+    const size_t formAt = r.pos;
+    uint8_t form = 0;
+    if (!r.readByte(form))
         return false;
-    return r.skip(size == 100 ? 3 : size == 101 ? 2 : 1);
+    if (form == kPointSizeForm) {
+        const size_t sizeAt = r.pos;
+        uint16_t points = 0;
+        if (!r.readLe16(points))
+            return false;
+        return (points >= kMinPointSize && points <= kMaxPointSize) || r.fail(Mtef3Status::PointSize, sizeAt);
+    }
+    if (form == kLogicalSizeForm) {
+        uint8_t logicalSize = 0;
+        return r.readBounded(logicalSize, 0, kMaxLogicalSize, Mtef3Status::LogicalSize) && r.skip(2);
+    }
+    return (form <= kMaxLogicalSize || r.fail(Mtef3Status::SizeForm, formAt)) && r.skip(1);
 }
 
-bool readRecord(Reader& r, int depth, bool& wasEnd, ListOwner lineOwner) {
+bool readRecord(Reader& r, int level, bool& wasEnd, ListOwner lineOwner) {
     const size_t at = r.pos;
-    if (depth > kMaxMtefDepth)
-        return r.fail(Mtef3Status::TooDeep, at);
     uint8_t head = 0;
     if (!r.readByte(head))
         return false;
@@ -258,28 +362,28 @@ bool readRecord(Reader& r, int depth, bool& wasEnd, ListOwner lineOwner) {
         return r.fail(Mtef3Status::UnexpectedOptions, at);
     if ((options & kOptNudge) && !readNudge(r))
         return false;
+    uint8_t kind = 0;
     switch (tag) {
     case kEndTag:
         wasEnd = true;
         return true;
     case kLineTag:
-        return (options & kOptNullLine) || readList(r, depth + 1, lineOwner);
-    case kCharTag: // typeface, 16-bit character, then the embellishments
-        return r.skip(3) && (!(options & kOptCharEmbell) || readList(r, depth + 1, ListOwner::Character));
-    case kTmplTag: // selector, variation, template options, then slots and template characters
-        return readTemplate(r, depth, at);
-    case kPileTag: // horizontal and vertical alignment, then the lines
-        return r.skip(2) && readList(r, depth + 1);
+        return (options & kOptNullLine) || (r.openList(level + 1, at) && readList(r, level + 1, lineOwner));
+    case kCharTag:
+        return readChar(r, level, options, at);
+    case kTmplTag:
+        return readTemplate(r, level, at);
+    case kPileTag:
+        return readPile(r, level, at);
     case kMatrixTag:
-        return readMatrix(r, depth);
+        return readMatrix(r, level, at);
     case kEmbellTag: // embellishment kind, then an object list of its own
-        return r.skip(1) && readList(r, depth + 1);
-    case kRulerTag: {
-        uint8_t stops = 0;
-        return r.readByte(stops) && r.skip(size_t(stops) * 3);
-    }
-    case kFontTag: // typeface, style, name
-        return r.skip(2) && readZeroTerminated(r);
+        return r.readBounded(kind, 2, 20, Mtef3Status::EmbellKind) && r.openList(level + 1, at) &&
+               readList(r, level + 1);
+    case kRulerTag: // tab stops Equation Editor would read with no line or pile to set
+        return r.fail(Mtef3Status::RulerRecord, at);
+    case kFontTag:
+        return readFont(r);
     case kSizeTag:
         return readSizeRecord(r);
     default: // FULL, SUB, SUB2, SYM, SUBSYM: the tag alone
@@ -324,7 +428,7 @@ bool parseHex(Reader& r, std::string_view hex) {
 
 Mtef3Check checkMtef3Stream(std::string_view equationNativeHex) {
     Reader r;
-    if (!parseHex(r, equationNativeHex) || !readHeaders(r) || !readList(r, 0))
+    if (!parseHex(r, equationNativeHex) || !readHeaders(r) || !readList(r, 1))
         return r.result;
     if (r.pos != r.data.size()) {
         r.fail(Mtef3Status::TrailingBytes, r.pos);
@@ -378,6 +482,36 @@ const char* mtef3StatusText(Mtef3Status status) {
         return "template with more characters than its selector has";
     case Mtef3Status::OperatorSign:
         return "operator's sign line holding other than one character";
+    case Mtef3Status::FontNumber:
+        return "font typeface number outside 1-128";
+    case Mtef3Status::FontStyle:
+        return "font style outside 0-3";
+    case Mtef3Status::FontName:
+        return "font name empty, with a control character, or longer than 31 bytes";
+    case Mtef3Status::CharTypeface:
+        return "character typeface neither a style nor a font defined before it";
+    case Mtef3Status::EmbellKind:
+        return "embellishment kind outside 2-20";
+    case Mtef3Status::TooManyEmbells:
+        return "character with more than four embellishments";
+    case Mtef3Status::PileAlignment:
+        return "pile alignment out of range";
+    case Mtef3Status::MatrixAlignment:
+        return "matrix alignment out of range";
+    case Mtef3Status::MatrixSize:
+        return "matrix rows or columns outside 1-31";
+    case Mtef3Status::SizeForm:
+        return "size record whose first byte is not 0-6, 100 or 101";
+    case Mtef3Status::LogicalSize:
+        return "logical size outside 0-6";
+    case Mtef3Status::PointSize:
+        return "point size outside 1-1638 points";
+    case Mtef3Status::TemplateVariation:
+        return "template variation its selector does not have";
+    case Mtef3Status::TemplateOptions:
+        return "template options its selector does not take";
+    case Mtef3Status::RulerRecord:
+        return "RULER record";
     }
     return "unknown status";
 }
