@@ -2,6 +2,7 @@
 // refused), with the byte offset it reports, and damaged copies of sound streams that never crash it.
 #include "mtef/mtefV3Bounds.h"
 #include "mtefBuilder.h"
+#include "mtefV3Validator.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,17 @@ TEST(MtefV3Bounds, EveryRuleAtItsEdges) {
         if (c.status != S::Ok) {
             EXPECT_EQ(result.offset, c.offset) << "row " << row << ": " << c.name;
         }
+    }
+}
+
+// The tests' own MTEF 3 validator, written apart from the engine, holds the same bounds: it accepts and refuses the
+// same rows.
+TEST(MtefV3Bounds, TheTestsValidatorAgrees) {
+    const std::vector<BoundsCase> cases = boundsCases();
+    for (size_t row = 0; row < cases.size(); ++row) {
+        const BoundsCase& c = cases[row];
+        EXPECT_EQ(validateMtef3Stream(toHex(c.stream)).empty(), c.status == S::Ok)
+            << "row " << row << ": " << c.name << " (" << validateMtef3Stream(toHex(c.stream)) << ")";
     }
 }
 

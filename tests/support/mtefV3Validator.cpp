@@ -173,7 +173,8 @@ struct Reader {
 enum class ListOwner { Other, Line, Character, SignLine };
 
 // Reads one record that stands in a list at `level`.
-bool readRecord(Reader& r, int level, bool& wasEnd, ListOwner lineOwner = ListOwner::Line);
+// `inCharacter`: the record stands in a character's embellishment list, the one place for an EMBELL.
+bool readRecord(Reader& r, int level, bool& wasEnd, ListOwner lineOwner = ListOwner::Line, bool inCharacter = false);
 
 // Records of a list at `level`, up to and including its END.
 bool readList(Reader& r, int level, ListOwner owner = ListOwner::Other) {
@@ -193,7 +194,7 @@ bool readList(Reader& r, int level, ListOwner owner = ListOwner::Other) {
             (tag != kCharTag || ++characters > 1))
             return r.fail(Mtef3Status::OperatorSign, r.pos);
         bool wasEnd = false;
-        if (!readRecord(r, level, wasEnd))
+        if (!readRecord(r, level, wasEnd, ListOwner::Line, owner == ListOwner::Character))
             return false;
         if (wasEnd)
             return true;
@@ -264,13 +265,13 @@ bool readFont(Reader& r) {
     return true;
 }
 
-// A CHAR typeface: a style (128 + 1-12), the expanding or the space typeface, or explicit font n written as 128 - n
-// of a FONT record that stands before it; Equation Editor looks an explicit font up among those it has read. The
-// marker typeface 151 is MathType's own.
+// A CHAR typeface: a style (128 + 1-12), MTEF's expanding, marker or space typeface (150-152: the marker carries a
+// tab), or explicit font n written as 128 - n of a FONT record that stands before it; Equation Editor looks an
+// explicit font up among those it has read.
 bool knownTypeface(const Reader& r, uint8_t typeface) {
     if (typeface < 128)
         return r.fontDefined[128 - typeface];
-    return (typeface >= 129 && typeface <= 140) || typeface == 150 || typeface == 152;
+    return (typeface >= 129 && typeface <= 140) || (typeface >= 150 && typeface <= 152);
 }
 
 // CHAR: typeface, 16-bit character, then the embellishments at level + 1. `at` is the tag byte.
@@ -349,7 +350,7 @@ bool readSizeRecord(Reader& r) {
     return (form <= kMaxLogicalSize || r.fail(Mtef3Status::SizeForm, formAt)) && r.skip(1);
 }
 
-bool readRecord(Reader& r, int level, bool& wasEnd, ListOwner lineOwner) {
+bool readRecord(Reader& r, int level, bool& wasEnd, ListOwner lineOwner, bool inCharacter) {
     const size_t at = r.pos;
     uint8_t head = 0;
     if (!r.readByte(head))
@@ -378,6 +379,8 @@ bool readRecord(Reader& r, int level, bool& wasEnd, ListOwner lineOwner) {
     case kMatrixTag:
         return readMatrix(r, level, at);
     case kEmbellTag: // embellishment kind, then an object list of its own
+        if (!inCharacter)
+            return r.fail(Mtef3Status::EmbellOutsideCharacter, at);
         return r.readBounded(kind, 2, 20, Mtef3Status::EmbellKind) && r.openList(level + 1, at) &&
                readList(r, level + 1);
     case kRulerTag: // tab stops Equation Editor would read with no line or pile to set
@@ -462,6 +465,8 @@ const char* mtef3StatusText(Mtef3Status status) {
         return "record tag 15 is not MTEF version 3";
     case Mtef3Status::UnexpectedOptions:
         return "option bits the record does not take";
+    case Mtef3Status::EmbellOutsideCharacter:
+        return "EMBELL record outside a character's embellishment list";
     case Mtef3Status::EmbellListRecord:
         return "embellishment list holds a record other than EMBELL";
     case Mtef3Status::MatrixCells:

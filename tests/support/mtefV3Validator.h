@@ -10,7 +10,7 @@
 //
 // Equation Editor 3.x trusts its input (a long font name or a large matrix overruns its stack), so every field with
 // a range is held to it: FONT records (typeface number 1-128, style 0-3, a name of 1-31 bytes from 0x20 up and its
-// zero), character typefaces (the styles 129-140, 150 and 152, or an explicit font that a FONT record before it
+// zero), character typefaces (the styles 129-140 and 150-152, or an explicit font that a FONT record before it
 // defines), embellishment kinds and at most four embellishments a character, pile and matrix alignments, matrices of
 // 1-31 rows and columns, the three forms of SIZE, template variations and options by selector, no RULER record, and
 // object lists nested at most kMaxMtefListLevel deep. Character codes are not checked.
@@ -35,23 +35,24 @@ constexpr int kMaxMtefListLevel = 64;
 
 enum class Mtef3Status {
     Ok = 0,
-    NotChecked,         // the check has not run
-    BadHexText,         // odd length, or a character that is not a hex digit
-    ShortHeader,        // fewer than the 28 header bytes
-    HeaderLength,       // the header length field is not 28
-    HeaderVersion,      // the header version is not 0x00020000
-    ObjectSize,         // cbObject is not the number of MTEF bytes after the header
-    MtefHeader,         // the MTEF header is not 03 01 01 03 0a; the offset is the first byte that differs
-    Truncated,          // the data ends inside a record or before the END of an open list; the offset is its end
-    UnknownTag,         // tag 15, which MTEF version 3 does not have
-    UnexpectedOptions,  // option bits that the record does not take; the offset is the tag byte
-    EmbellListRecord,   // a character's embellishment list holds a record other than EMBELL; the offset is its tag
-    MatrixCells,        // a matrix closed with other than rows x columns cells
-    TooDeep,            // a list at a level beyond kMaxMtefListLevel; the offset is the tag byte that opens it
-    TrailingBytes,      // bytes after the END of the top-level list
-    SlotNotLine,        // a pile, matrix or template as a template's slot, or anything but a line as a matrix cell
-    LineInLine,         // a LINE record directly in a line's object list
-    UnknownSelector,    // a template selector that MTEF version 3 does not have; the offset is the selector byte
+    NotChecked,             // the check has not run
+    BadHexText,             // odd length, or a character that is not a hex digit
+    ShortHeader,            // fewer than the 28 header bytes
+    HeaderLength,           // the header length field is not 28
+    HeaderVersion,          // the header version is not 0x00020000
+    ObjectSize,             // cbObject is not the number of MTEF bytes after the header
+    MtefHeader,             // the MTEF header is not 03 01 01 03 0a; the offset is the first byte that differs
+    Truncated,              // the data ends inside a record or before the END of an open list; the offset is its end
+    UnknownTag,             // tag 15, which MTEF version 3 does not have
+    UnexpectedOptions,      // option bits that the record does not take; the offset is the tag byte
+    EmbellOutsideCharacter, // an EMBELL record anywhere but in a character's embellishment list; the offset is its tag
+    EmbellListRecord,       // a character's embellishment list holds a record other than EMBELL; the offset is its tag
+    MatrixCells,            // a matrix closed with other than rows x columns cells
+    TooDeep,                // a list at a level beyond kMaxMtefListLevel; the offset is the tag byte that opens it
+    TrailingBytes,          // bytes after the END of the top-level list
+    SlotNotLine,            // a pile, matrix or template as a template's slot, or anything but a line as a matrix cell
+    LineInLine,             // a LINE record directly in a line's object list
+    UnknownSelector,        // a template selector that MTEF version 3 does not have; the offset is the selector byte
     SlotLines,          // a template with other than its selector's number of slot lines; the offset is its tag byte
     TemplateCharacters, // a template with more characters than its selector has; the offset is the one too many
     OperatorSign,       // an operator's sign line holding a record other than one character and size or font records
@@ -59,7 +60,7 @@ enum class Mtef3Status {
     FontStyle,          // a FONT record's style outside 0-3; the offset is that byte
     FontName,           // an empty font name, one with a byte below 0x20, or one of 32 bytes or more; the offset is
                         // its zero, that byte, or the 32nd byte, where the zero should have stood
-    CharTypeface,       // a CHAR typeface that is no style (129-140, 150, 152) nor a font defined before it; the
+    CharTypeface,       // a CHAR typeface that is no style (129-140, 150-152) nor a font defined before it; the
                         // offset is the typeface byte
     EmbellKind,         // an EMBELL kind outside 2-20; the offset is the kind byte
     TooManyEmbells,     // a character with more than four embellishments; the offset is the fifth one's tag byte
