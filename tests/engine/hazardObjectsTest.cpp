@@ -33,9 +33,10 @@ std::string objdataOf(const std::string& label, const MtefBytes& mtef) {
     return ole1ObjectHex(label, std::string(file.bytes.begin(), file.bytes.end()));
 }
 
-// What converting the object to Equation Editor 3.x gave: its result (empty: left as it was) and the bounds check.
+// What converting the object to Equation Editor 3.x gave: the new "Equation Native" stream (empty: the object is left
+// as it was; on Windows only the Equation Editor 3.x server would build the object around it) and the bounds check.
 struct Outcome {
-    std::string result;
+    std::string stream;
     V3StreamCheck check;
 };
 
@@ -46,8 +47,9 @@ Outcome convertToEquationEditor3(const std::string& objdata, int allowMathTypeFo
     initConverterContext(context, switches);
     const RecognisedObject object = recogniseEquationObject(objdata, false);
     EXPECT_NE(object.kind, ObjectNotEquation);
+    (void)convertEquationObject(context, object.data, object.kind);
     Outcome outcome;
-    outcome.result = convertEquationObject(context, object.data, object.kind);
+    outcome.stream = context.equationNative;
     outcome.check = context.v3Check;
     return outcome;
 }
@@ -182,9 +184,9 @@ TEST(HazardObjects, EquationEditorObjectsStayAsTheyWere) {
                 const Outcome outcome = convertToEquationEditor3(objdataOf(label, mtef), c.allowMathTypeFonts);
                 EXPECT_EQ(outcome.check.status, c.refusedFor)
                     << where << ": " << v3StreamStatusText(outcome.check.status);
-                EXPECT_EQ(outcome.result.empty(), c.refusedFor != V3StreamStatus::Ok) << where;
+                EXPECT_EQ(outcome.stream.empty(), c.refusedFor != V3StreamStatus::Ok) << where;
                 if (c.refusedFor == V3StreamStatus::Ok) {
-                    EXPECT_EQ(validateMtef3Stream(converterContext().equationNative), "") << where;
+                    EXPECT_EQ(validateMtef3Stream(outcome.stream), "") << where;
                 }
             }
         }
@@ -220,9 +222,9 @@ TEST(HazardObjects, BareEquationEndsWithItsNativeData) {
                                          "027f7800"
                                          "00"
                                          "00";
-    const std::string expected = convertToEquationEditor3(alone, 0).result;
+    const std::string expected = convertToEquationEditor3(alone, 0).stream;
     const Outcome outcome = convertToEquationEditor3(followed, 0);
     EXPECT_NE(expected, "");
-    EXPECT_EQ(outcome.result, expected);
+    EXPECT_EQ(outcome.stream, expected);
 }
 } // namespace
