@@ -2,6 +2,8 @@
 // lists instead of recursion, so that no nesting the input may hold reaches the thread's stack.
 #include "mtef/mtefV3Bounds.h"
 
+#include "mtef/mtefDispatcher.h"
+
 #include <array>
 #include <bitset>
 #include <iterator>
@@ -10,22 +12,8 @@ namespace {
 constexpr size_t kNativeHeaderSize = 28;
 constexpr uint8_t kMtefHeader[] = {0x03, 0x01, 0x01, 0x03, 0x0a}; // version 3, Windows, Equation Editor 3.0
 
-// MTEF version 3 record tags.
-enum Tag : uint8_t {
-    kEnd = 0,
-    kLine = 1,
-    kChar = 2,
-    kTemplate = 3,
-    kPile = 4,
-    kMatrix = 5,
-    kEmbell = 6,
-    kRuler = 7,
-    kFont = 8,
-    kSize = 9,
-    kFull = 10, // 10-14: FULL, SUB, SUB2, SYM, SUBSYM, the tag alone
-    kSubSym = 14,
-    kNoSuchTag = 15,
-};
+// The one tag value MTEF version 3 does not have (version 5's COLOR).
+constexpr uint8_t kNoSuchTag = 15;
 
 constexpr uint8_t kNudge = 0x8;
 constexpr uint8_t kNullLine = 0x1;        // LINE: no object list
@@ -242,11 +230,11 @@ bool readCharacter(BoundsReader& r, uint8_t options, size_t at) {
 bool placeAllows(const OpenList& list, uint8_t tag) {
     switch (list.kind) {
     case ListKind::Objects:
-        return tag != kEmbell;
+        return tag != TagEmbellishment;
     case ListKind::Embellishments:
-        return tag == kEnd || tag == kEmbell;
+        return tag == TagEnd || tag == TagEmbellishment;
     case ListKind::Matrix:
-        return tag == kEnd || tag == kLine || (tag >= kFont && tag <= kSubSym);
+        return tag == TagEnd || tag == TagLine || (tag >= TagFontStyleDef && tag <= TagSubSym);
     }
     return false;
 }
@@ -260,7 +248,7 @@ bool readRecord(BoundsReader& r) {
     const uint8_t tag = head & 15;
     const uint8_t options = head >> 4;
     OpenList& list = r.lists[size_t(r.open - 1)];
-    if (tag == kNoSuchTag || tag == kRuler)
+    if (tag == kNoSuchTag || tag == TagRuler)
         return r.fail(V3StreamStatus::UnknownRecord, at);
     if (!placeAllows(list, tag))
         return r.fail(V3StreamStatus::Misplaced, at);
@@ -269,36 +257,36 @@ bool readRecord(BoundsReader& r) {
     if ((options & kNudge) && !readNudge(r))
         return false;
     switch (tag) {
-    case kEnd:
+    case TagEnd:
         if (list.kind == ListKind::Matrix && list.seen != list.expected)
             return r.fail(V3StreamStatus::MatrixCells, at);
         --r.open;
         return true;
-    case kLine:
+    case TagLine:
         if (list.kind == ListKind::Matrix && ++list.seen > list.expected)
             return r.fail(V3StreamStatus::MatrixCells, at);
         return (options & kNullLine) || r.openList(ListKind::Objects, at);
-    case kChar:
+    case TagChar:
         return readCharacter(r, options, at);
-    case kTemplate:
+    case TagTemplate:
         return readTemplate(r) && r.openList(ListKind::Objects, at);
-    case kPile: {
+    case TagPile: {
         uint8_t horizontal = 0;
         uint8_t vertical = 0;
         return r.field(horizontal, 1, 5, V3StreamStatus::PileAlignment) &&
                r.field(vertical, 0, 3, V3StreamStatus::PileAlignment) && r.openList(ListKind::Objects, at);
     }
-    case kMatrix:
+    case TagMatrix:
         return readMatrix(r, at);
-    case kEmbell: {
+    case TagEmbellishment: {
         if (++list.seen > kMaxV3Embellishments)
             return r.fail(V3StreamStatus::Embellishments, at);
         uint8_t kind = 0;
         return r.field(kind, 2, 20, V3StreamStatus::EmbellishmentKind) && r.openList(ListKind::Objects, at);
     }
-    case kFont:
+    case TagFontStyleDef:
         return readFont(r);
-    case kSize:
+    case TagSize:
         return readSize(r);
     default: // FULL, SUB, SUB2, SYM, SUBSYM
         return true;
