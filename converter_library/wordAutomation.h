@@ -18,14 +18,17 @@ enum class [[nodiscard]] WordStepResult : int32_t{
     Visible = 3,          // setting the application's "Visible"
     DisplayAlerts = 4,    // setting the application's "DisplayAlerts"
     Documents = 5,        // getting the application's "Documents" collection
-    Open = 6,             // "Open" on the collection: a corrupt or protected document, or no document object
+    Open = 6,             // macros off ("AutomationSecurity"), then "Open" on the collection: a Word that keeps
+                          // macros on, a corrupt or encrypted document, or no document object
     SaveAs = 7,           // "SaveAs" on the opened document
 };
 
 // Starts a fresh, invisible Word, has it open documentPath and save it as targetPath, then closes the document
-// without saving and quits Word, whatever failed. The format is RTF when targetPath's extension is exactly ".rtf"
-// (case-sensitive), else Word's default document format (.docx). Shows nothing. The calling thread must be in a
-// single-threaded COM apartment; the call blocks it until Word has answered or has been ended.
+// without saving and quits Word, whatever failed. Word opens the document read-only with its macros off, adds
+// neither file to its recent-files list, and asks nothing about it (an encrypted document fails). The format is RTF
+// when targetPath's extension is exactly ".rtf" (case-sensitive), else Word's default document format (.docx). Shows
+// nothing. The calling thread must be in a single-threaded COM apartment; the call blocks it until Word has answered or
+// has been ended.
 WordStepResult saveAsWithWord(const std::wstring& documentPath, const std::wstring& targetPath);
 
 // How long one automation call may take before the Word instance is taken for hung and ended (0 restores the

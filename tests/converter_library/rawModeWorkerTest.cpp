@@ -6,10 +6,10 @@
 // file name. The temporary directory is the test's own (TMP and TEMP point into its folder).
 //
 // The whole road in both formats (Equation Editor 3.x through the stand-in in-process server), then a table of the
-// other endings with what each leaves on disk, a second process holding the conversion mutex, the clean-up of the
-// temporary folder beside links, second names and folders made from the Linux side (and against a listing that a
-// name no longer matches), exceptions thrown from inside the real job, and a module window that changes while the
-// task runs.
+// other endings with what each leaves on disk, documents whose macros must not run or that Word would ask about, a
+// second process holding the conversion mutex, the clean-up of the temporary folder beside links, second names and
+// folders made from the Linux side (and against a listing that a name no longer matches), exceptions thrown from
+// inside the real job, and a module window that changes while the task runs.
 //
 // The program is its own helper: "--hold-conversion-mutex NAME" holds the mutex until the test lets it go.
 // VELTRIM_RAWMODE_HOLD_SECONDS=N keeps the open dialog and the statistics box up N seconds for a screenshot.
@@ -467,6 +467,20 @@ protected:
         return task.get();
     }
 
+    // The task as a user runs it who picks the fixture's document and accepts what the save dialog proposes: its result
+    // and what the watcher saw.
+    struct Run {
+        int32_t result;
+        Seen seen;
+    };
+    Run runOnDocument() {
+        Script script;
+        script.document = document().wstring();
+        Watcher watcher(script);
+        const int32_t result = runTask(watcher);
+        return {result, watcher.seen()};
+    }
+
     fs::path document() const { return folder_.path() / "docs" / "Paper.docx"; }
     fs::path proposedOutput() const { return folder_.path() / "docs" / "Paper_converted.docx"; }
     fs::path temporaryFolder() const { return folder_.path() / "tmp" / "Veltrim_sbk"; }
@@ -692,11 +706,7 @@ TEST_F(RawMode, EquationEditor3EndToEnd) {
     ASSERT_GT(converted, 20);
     setStatusLineHook(recordStatus); // the direct run had its own
 
-    Script script;
-    script.document = document().wstring();
-    Watcher watcher(script);
-    const int32_t result = runTask(watcher);
-    const Seen seen = watcher.seen();
+    const auto [result, seen] = runOnDocument();
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\CLSID\\{0002CE02-0000-0000-C000-000000000046}");
 
     EXPECT_EQ(result, 0);
@@ -742,35 +752,38 @@ TEST_F(RawMode, OtherEndings) {
         int saveDialogs;
         std::vector<std::wstring> boxes;                // "Veltrim Sorvanta" boxes
         bool wordStarted;                               // the stand-in logged anything
+        size_t wordOpens;                               // the documents it was asked to open
         const wchar_t* savedAs;                         // the file of the documents' folder Word saved, or null
         std::vector<std::string> leftInTemporaryFolder; // "*.rtf" for Word's RTF under its GUID name
         bool progressShown;                             // the engine's progress and "Done." came before ""
     } cases[] = {
         // clang-format off
-        // name, scene, Word's switches, open answer, save answer, result, save dialogs, boxes, Word started, saved as,
-        // left in the temporary folder, progress shown
-        {"open dialog cancelled", Scene::Plain, L"", OpenAnswer::Cancel, SaveAnswer::Accept, 1, 0, none, false,
+        // name, scene, Word's switches, open answer, save answer, result, save dialogs, boxes, Word started, Word's
+        // opens, saved as, left in the temporary folder, progress shown
+        {"open dialog cancelled", Scene::Plain, L"", OpenAnswer::Cancel, SaveAnswer::Accept, 1, 0, none, false, 0,
          nullptr, {}, false},
         {"document held open", Scene::DocumentHeld, L"", OpenAnswer::TypeDocument, SaveAnswer::Accept, 5, 0, none,
-         false, nullptr, {}, false},
+         false, 0, nullptr, {}, false},
         {"Word's RTF save fails", Scene::Plain, L"--fail=SaveAs", OpenAnswer::TypeDocument, SaveAnswer::Accept, 7, 0,
-         none, true, nullptr, {}, false},
+         none, true, 1, nullptr, {}, false},
+        {"Word keeps macros on: the document is not opened", Scene::Plain, L"--fail=AutomationSecurity",
+         OpenAnswer::TypeDocument, SaveAnswer::Accept, 7, 0, none, true, 0, nullptr, {}, false},
         {"Word's .docx save fails", Scene::OutputHeld, L"", OpenAnswer::TypeDocument, SaveAnswer::Accept, 8, 1, none,
-         true, nullptr, {}, true},
+         true, 2, nullptr, {}, true},
         {"job output not creatable", Scene::JobOutputBlocked, L"--hang=Close", OpenAnswer::TypeDocument,
-         SaveAnswer::Accept, 9, 0, none, true, nullptr, {"*.rtf", "*_2.rtf/"}, false},
+         SaveAnswer::Accept, 9, 0, none, true, 1, nullptr, {"*.rtf", "*_2.rtf/"}, false},
         {"job output name taken by a link", Scene::JobOutputLinked, L"--hang=Close", OpenAnswer::TypeDocument,
-         SaveAnswer::Accept, 9, 0, none, true, nullptr, {"*.rtf", "*_2.rtf"}, false},
-        {"save dialog cancelled", Scene::Plain, L"", OpenAnswer::TypeDocument, SaveAnswer::Cancel, 0, 1, none, true,
+         SaveAnswer::Accept, 9, 0, none, true, 1, nullptr, {"*.rtf", "*_2.rtf"}, false},
+        {"save dialog cancelled", Scene::Plain, L"", OpenAnswer::TypeDocument, SaveAnswer::Cancel, 0, 1, none, true, 1,
          nullptr, {}, true},
         {"a name typed without extension", Scene::Plain, L"", OpenAnswer::TypeDocument, SaveAnswer::TypeName, 0, 1,
-         {statistics}, true, L"Renamed.docx", {}, true},
+         {statistics}, true, 2, L"Renamed.docx", {}, true},
         {"file where the temporary folder goes", Scene::TempFolderIsFile, L"", OpenAnswer::TypeDocument,
-         SaveAnswer::Accept, 10, 0, none, false, nullptr, {}, false},
+         SaveAnswer::Accept, 10, 0, none, false, 0, nullptr, {}, false},
         {"no temporary directory", Scene::TempDirectoryUnknown, L"", OpenAnswer::TypeDocument, SaveAnswer::Accept, 10,
-         0, none, false, nullptr, {}, false},
+         0, none, false, 0, nullptr, {}, false},
         {"settings missing", Scene::SettingsMissing, L"", OpenAnswer::TypeDocument, SaveAnswer::Accept, 0, 0,
-         {kNotInstalledText}, true, nullptr, {"*.rtf"}, false},
+         {kNotInstalledText}, true, 1, nullptr, {"*.rtf"}, false},
         // clang-format on
     };
     const fs::path linkedNotes = folder_.path() / "notes.txt";
@@ -875,6 +888,10 @@ TEST_F(RawMode, OtherEndings) {
             EXPECT_EQ(left, entry.leftInTemporaryFolder) << label;
         }
         EXPECT_EQ(readFileBytes(document()), sampleDocument()) << label;
+        EXPECT_EQ(namesIn(document().parent_path(), "~$"), std::vector<std::string>{}) << label; // owner files
+        if (entry.wordStarted) {
+            EXPECT_EQ(countOf(readFileBytes(wordLog()), "invoke documents.Open"), entry.wordOpens) << label;
+        }
         const auto status = statusTexts();
         ASSERT_FALSE(status.empty()) << label;
         EXPECT_EQ(status.back(), L"") << label << ": the status line is cleared on every ending";
@@ -883,6 +900,60 @@ TEST_F(RawMode, OtherEndings) {
         } else {
             EXPECT_EQ(status.size(), 1u) << label;
         }
+    }
+}
+
+// Documents that would act or ask in Word, each with an AutoOpen macro too, taken down the whole road: no macro runs at
+// either of Word's opens (the user's document, and the converted RTF, which carries the macro on), Word never waits on
+// a dialog, adds no file to its recent-files list and leaves no owner file beside the document, and an encrypted
+// document fails at once with Word's usual code.
+TEST_F(RawMode, NoMacroRunsAndWordWaitsOnNoDialog) {
+    const struct {
+        const char* name;
+        const char* mark; // the document's stand-in mark beside its macro
+        int32_t result;
+    } cases[] = {
+        {"a document with an AutoOpen macro", "", 0},
+        {"encrypted", word_stand_in::kEncryptedMark, 7},
+        {"a file Word converts", word_stand_in::kConversionMark, 0},
+        {"a text of unknown encoding", word_stand_in::kEncodingMark, 0},
+    };
+    const fs::path macroRuns = folder_.path() / "macro.log";
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        const std::string label = "row " + std::to_string(row) + " (" + cases[row].name + ")";
+        std::error_code ignored;
+        fs::remove(macroRuns, ignored);
+        fs::remove(wordLog(), ignored);
+        fs::remove(proposedOutput(), ignored);
+        std::string bytes = sampleDocument();
+        bytes.insert(bytes.rfind('}'),
+                     word_stand_in::markedGroup(cases[row].mark, narrowText(macroRuns.generic_wstring())));
+        writeFileBytes(document(), bytes);
+        const std::string converted = testing_support::runEngineJob(bytes).output;
+        setStatusLineHook(recordStatus); // the direct run had its own
+
+        const auto [result, seen] = runOnDocument();
+
+        EXPECT_EQ(result, cases[row].result) << label;
+        EXPECT_FALSE(fs::exists(macroRuns)) << label << ": the macro ran at the opens of " << readFileBytes(macroRuns);
+        std::vector<std::string> waitedOrListed; // Word's dialogs and recent-files entries
+        for (const std::string& line : fileLines(wordLog())) {
+            if (line.rfind("dialog ", 0) == 0 || line.rfind("recent ", 0) == 0)
+                waitedOrListed.push_back(line);
+        }
+        EXPECT_EQ(waitedOrListed, std::vector<std::string>{}) << label;
+        const bool saved = cases[row].result == 0;
+        EXPECT_EQ(countOf(readFileBytes(wordLog()), "invoke documents.Open"), saved ? 2u : 1u) << label;
+        EXPECT_EQ(seen.suiteBoxes.size(), saved ? 1u : 0u) << label;
+        EXPECT_TRUE(seen.otherBoxes.empty()) << label;
+        if (saved) {
+            EXPECT_EQ(readFileBytes(proposedOutput()), converted) << label;
+        } else {
+            EXPECT_FALSE(fs::exists(proposedOutput())) << label;
+        }
+        EXPECT_EQ(readFileBytes(document()), bytes) << label;
+        EXPECT_EQ(namesIn(document().parent_path(), "~$"), std::vector<std::string>{}) << label; // owner files
+        EXPECT_EQ(temporaryFiles(), std::vector<std::string>{}) << label;
     }
 }
 
@@ -1025,11 +1096,7 @@ TEST_F(RawMode, ASaveDialogThatCannotBeTrustedSavesNothing) {
         gUntrustedSave.refusesOptions = cases[row].refusesOptions;
         gUntrustedSave.chosenPath = cases[row].chosenHasPath ? proposedOutput().wstring() : std::wstring();
         gUntrustedSave.shown = 0;
-        Script script;
-        script.document = document().wstring();
-        Watcher watcher(script);
-        const int32_t result = runTask(watcher);
-        const Seen seen = watcher.seen();
+        const auto [result, seen] = runOnDocument();
 
         EXPECT_EQ(result, cases[row].result) << label;
         EXPECT_EQ(gUntrustedSave.shown.load(), cases[row].shown) << label;

@@ -1,8 +1,9 @@
 // saveAsWithWord under Wine against the Word stand-in (standins/wordStandIn.cpp), which the test registers as
 // "Word.Application" in the prefix's machine-wide classes while it runs: the result of every step with the calls the
-// stand-in logged, their argument types and order, the file format by extension, the clean-up after each failure,
-// a hung Word ended after the call limit, and no stand-in process left behind. Then isDocumentUsable and
-// makeTempBaseName. Windows only.
+// stand-in logged, their argument types and order (named ones with their names), the file format by extension, the
+// clean-up after each failure, a hung Word ended after the call limit, and no stand-in process left behind; every
+// document carries an AutoOpen macro that never runs, and none leaves an owner file or waits on a dialog. Then
+// isDocumentUsable and makeTempBaseName. Windows only.
 #include "wordAutomation.h"
 #include "registryValues.h"
 #include "scopedWin.h"
@@ -36,7 +37,6 @@ constexpr uint32_t kTestCallLimitMs = 2000;
 constexpr auto kHungCallBound = std::chrono::seconds(15);
 // Starting and ending a program under Wine can take seconds on a loaded machine.
 constexpr auto kProcessLimit = std::chrono::seconds(20);
-constexpr char kDocumentBytes[] = "{\\rtf1 stand-in document \\'e9}\r\n";
 
 fs::path testProgramFolder() {
     wchar_t path[MAX_PATH] = {};
@@ -93,22 +93,33 @@ const std::map<std::string, LoggedCall> kCalls = {
     {"Documents",
      {"names app Documents count=1 lcid=0400 iid=null",
       "invoke app.Documents flags=2 lcid=0400 iid=null named= args="}},
+    {"AutomationSecurity",
+     {"names app AutomationSecurity count=1 lcid=0400 iid=null",
+      "invoke app.AutomationSecurity flags=4 lcid=0400 iid=null named=-3 args=I4:3"}},
+    // The stand-in's ids are the parameters' positions in Word's order with OpenConflictDocument.
     {"Open",
-     {"names documents Open count=1 lcid=0400 iid=null",
-      "invoke documents.Open flags=1 lcid=0400 iid=null named= args=BSTR:{document}"}},
+     {"names documents Open,ConfirmConversions,ReadOnly,AddToRecentFiles,PasswordDocument,NoEncodingDialog count=6 "
+      "lcid=0400 iid=null",
+      "invoke documents.Open flags=1 lcid=0400 iid=null named=1,2,3,4,15 args=ConfirmConversions=BOOL:0|"
+      "ReadOnly=BOOL:-1|AddToRecentFiles=BOOL:0|PasswordDocument=BSTR:{password}|NoEncodingDialog=BOOL:-1|"
+      "BSTR:{document}"}},
     {"SaveAs:6",
-     {"names document SaveAs count=1 lcid=0400 iid=null",
-      "invoke document.SaveAs flags=1 lcid=0400 iid=null named= args=I4:6|BSTR:{target}"}},
+     {"names document SaveAs,AddToRecentFiles count=2 lcid=0400 iid=null",
+      "invoke document.SaveAs flags=1 lcid=0400 iid=null named=4 args=AddToRecentFiles=BOOL:0|I4:6|BSTR:{target}"}},
     {"SaveAs:16",
-     {"names document SaveAs count=1 lcid=0400 iid=null",
-      "invoke document.SaveAs flags=1 lcid=0400 iid=null named= args=I4:16|BSTR:{target}"}},
+     {"names document SaveAs,AddToRecentFiles count=2 lcid=0400 iid=null",
+      "invoke document.SaveAs flags=1 lcid=0400 iid=null named=4 args=AddToRecentFiles=BOOL:0|I4:16|BSTR:{target}"}},
     {"Close",
      {"names document Close count=1 lcid=0400 iid=null",
       "invoke document.Close flags=1 lcid=0400 iid=null named= args=I4:0"}},
     {"Quit", {"names app Quit count=1 lcid=0400 iid=null", "invoke app.Quit flags=1 lcid=0400 iid=null named= args="}},
     {"?Visible", {"names app Visible count=1 lcid=0400 iid=null unknown", nullptr}},
-    {"?Open", {"names documents Open count=1 lcid=0400 iid=null unknown", nullptr}},
-    {"?SaveAs", {"names document SaveAs count=1 lcid=0400 iid=null unknown", nullptr}},
+    {"?AutomationSecurity", {"names app AutomationSecurity count=1 lcid=0400 iid=null unknown", nullptr}},
+    {"?Open",
+     {"names documents Open,ConfirmConversions,ReadOnly,AddToRecentFiles,PasswordDocument,NoEncodingDialog count=6 "
+      "lcid=0400 iid=null unknown",
+      nullptr}},
+    {"?SaveAs", {"names document SaveAs,AddToRecentFiles count=2 lcid=0400 iid=null unknown", nullptr}},
     {"?Close", {"names document Close count=1 lcid=0400 iid=null unknown", nullptr}},
     {"?Quit", {"names app Quit count=1 lcid=0400 iid=null unknown", nullptr}},
     {"-app", {"released app", nullptr}},
@@ -120,6 +131,49 @@ std::string replaced(std::string text, const std::string& mark, const std::strin
     for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
         text.replace(at, mark.size(), value);
     return text;
+}
+
+// A logged line with the password given to Open as "{password}", when one was given: any text but the empty one does.
+std::string passwordHidden(std::string line) {
+    const std::string given = "PasswordDocument=BSTR:";
+    const size_t from = line.find(given);
+    if (from == std::string::npos)
+        return line;
+    const size_t value = from + given.size();
+    const size_t end = std::min(line.find('|', value), line.size());
+    if (end > value)
+        line.replace(value, end - value, "{password}");
+    return line;
+}
+
+// What a row's document is. Every one that exists also carries an AutoOpen macro (which must never run).
+enum class Document {
+    Missing,    // no file at all
+    Plain,      // a document Word opens without a question
+    Encrypted,  // a password to open, which nobody gives
+    Conversion, // a file Word converts and would ask about (.htm, .xml, .pdf)
+    Encoding,   // a text whose encoding Word would ask for
+};
+
+const char* markOf(Document document) {
+    switch (document) {
+    case Document::Missing:
+    case Document::Plain:
+        return "";
+    case Document::Encrypted:
+        return word_stand_in::kEncryptedMark;
+    case Document::Conversion:
+        return word_stand_in::kConversionMark;
+    case Document::Encoding:
+        return word_stand_in::kEncodingMark;
+    }
+    return "";
+}
+
+// The row's document: RTF with the stand-in's marks.
+std::string documentBytes(Document document, const fs::path& macroFile) {
+    return "{\\rtf1 stand-in document \\'e9" +
+           word_stand_in::markedGroup(markOf(document), narrowText(macroFile.generic_wstring())) + "}\r\n";
 }
 
 // How the class is registered for a row.
@@ -180,69 +234,110 @@ TEST_F(WordAutomation, EveryStepWithTheCallsWordSaw) {
         Registration registration;
         const wchar_t* switches; // the stand-in's, beside --log
         const char* target;      // file name in the test's folder
-        bool documentExists;
+        Document document;
         WordStepResult expected;
         const char* calls; // tokens of kCalls in log order, separated by blanks
         const char* exit;  // the stand-in's last line; "" when it was ended, null when never started
     } cases[] = {
         // clang-format off
-        {"saved as RTF", Registration::StandIn, L"", "out.rtf", true, WordStepResult::Ok,
-         "Visible DisplayAlerts Documents Open SaveAs:6 Close -document -documents Quit -app", "exit quit"},
-        {"upper-case .RTF is the default format", Registration::StandIn, L"", "OUT.RTF", true, WordStepResult::Ok,
-         "Visible DisplayAlerts Documents Open SaveAs:16 Close -document -documents Quit -app", "exit quit"},
-        {"saved as .docx", Registration::StandIn, L"", "out_converted.docx", true, WordStepResult::Ok,
-         "Visible DisplayAlerts Documents Open SaveAs:16 Close -document -documents Quit -app", "exit quit"},
-        {".rtf inside the name only", Registration::StandIn, L"", "out.rtf.docx", true, WordStepResult::Ok,
-         "Visible DisplayAlerts Documents Open SaveAs:16 Close -document -documents Quit -app", "exit quit"},
-        {"Word not installed", Registration::None, L"", "out.rtf", true, WordStepResult::ClassLookup,
+        {"saved as RTF", Registration::StandIn, L"", "out.rtf", Document::Plain, WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:6 Close -document -documents Quit -app",
+         "exit quit"},
+        {"upper-case .RTF is the default format", Registration::StandIn, L"", "OUT.RTF", Document::Plain,
+         WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:16 Close -document -documents Quit -app",
+         "exit quit"},
+        {"saved as .docx", Registration::StandIn, L"", "out_converted.docx", Document::Plain, WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:16 Close -document -documents Quit -app",
+         "exit quit"},
+        {".rtf inside the name only", Registration::StandIn, L"", "out.rtf.docx", Document::Plain, WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:16 Close -document -documents Quit -app",
+         "exit quit"},
+        {"Word not installed", Registration::None, L"", "out.rtf", Document::Plain, WordStepResult::ClassLookup,
          "", nullptr},
-        {"class without a server", Registration::ClassOnly, L"", "out.rtf", true, WordStepResult::ApplicationStart,
+        {"class without a server", Registration::ClassOnly, L"", "out.rtf", Document::Plain,
+         WordStepResult::ApplicationStart,
          "", nullptr},
-        {"server program missing", Registration::MissingProgram, L"", "out.rtf", true, WordStepResult::ApplicationStart,
+        {"server program missing", Registration::MissingProgram, L"", "out.rtf", Document::Plain,
+         WordStepResult::ApplicationStart,
          "", nullptr},
-        {"Visible fails", Registration::StandIn, L"--fail=Visible", "out.rtf", true, WordStepResult::Visible,
+        {"Visible fails", Registration::StandIn, L"--fail=Visible", "out.rtf", Document::Plain, WordStepResult::Visible,
          "Visible Quit -app", "exit quit"},
-        {"Visible unknown", Registration::StandIn, L"--unknown=Visible", "out.rtf", true, WordStepResult::Visible,
+        {"Visible unknown", Registration::StandIn, L"--unknown=Visible", "out.rtf", Document::Plain,
+         WordStepResult::Visible,
          "?Visible Quit -app", "exit quit"},
-        {"DisplayAlerts fails", Registration::StandIn, L"--fail=DisplayAlerts", "out.rtf", true,
+        {"DisplayAlerts fails", Registration::StandIn, L"--fail=DisplayAlerts", "out.rtf", Document::Plain,
          WordStepResult::DisplayAlerts,
          "Visible DisplayAlerts Quit -app", "exit quit"},
-        {"Documents fails", Registration::StandIn, L"--fail=Documents", "out.rtf", true, WordStepResult::Documents,
-         "Visible DisplayAlerts Documents Quit -app", "exit quit"},
-        {"Open fails: no Close", Registration::StandIn, L"--fail=Open", "out.rtf", true, WordStepResult::Open,
-         "Visible DisplayAlerts Documents Open -documents Quit -app", "exit quit"},
-        {"Documents gives no object", Registration::StandIn, L"--empty=Documents", "out.rtf", true,
+        {"Documents fails", Registration::StandIn, L"--fail=Documents", "out.rtf", Document::Plain,
          WordStepResult::Documents,
          "Visible DisplayAlerts Documents Quit -app", "exit quit"},
-        {"Open gives no document: no Close", Registration::StandIn, L"--empty=Open", "out.rtf", true,
+        {"macros kept on (AutomationSecurity fails): no Open", Registration::StandIn, L"--fail=AutomationSecurity",
+         "out.rtf", Document::Plain, WordStepResult::Open,
+         "Visible DisplayAlerts Documents AutomationSecurity -documents Quit -app", "exit quit"},
+        {"AutomationSecurity unknown: no Open", Registration::StandIn, L"--unknown=AutomationSecurity", "out.rtf",
+         Document::Plain, WordStepResult::Open,
+         "Visible DisplayAlerts Documents ?AutomationSecurity -documents Quit -app", "exit quit"},
+        {"Open fails: no Close", Registration::StandIn, L"--fail=Open", "out.rtf", Document::Plain,
          WordStepResult::Open,
-         "Visible DisplayAlerts Documents Open -documents Quit -app", "exit quit"},
-        {"document missing", Registration::StandIn, L"", "out.rtf", false, WordStepResult::Open,
-         "Visible DisplayAlerts Documents Open -documents Quit -app", "exit quit"},
-        {"Open unknown", Registration::StandIn, L"--unknown=Open", "out.rtf", true, WordStepResult::Open,
-         "Visible DisplayAlerts Documents ?Open -documents Quit -app", "exit quit"},
-        {"SaveAs fails: closed unsaved", Registration::StandIn, L"--fail=SaveAs", "out.rtf", true,
+         "Visible DisplayAlerts Documents AutomationSecurity Open -documents Quit -app", "exit quit"},
+        {"Documents gives no object", Registration::StandIn, L"--empty=Documents", "out.rtf", Document::Plain,
+         WordStepResult::Documents,
+         "Visible DisplayAlerts Documents Quit -app", "exit quit"},
+        {"Open gives no document: no Close", Registration::StandIn, L"--empty=Open", "out.rtf", Document::Plain,
+         WordStepResult::Open,
+         "Visible DisplayAlerts Documents AutomationSecurity Open -documents Quit -app", "exit quit"},
+        {"document missing", Registration::StandIn, L"", "out.rtf", Document::Missing, WordStepResult::Open,
+         "Visible DisplayAlerts Documents AutomationSecurity Open -documents Quit -app", "exit quit"},
+        {"Open unknown", Registration::StandIn, L"--unknown=Open", "out.rtf", Document::Plain, WordStepResult::Open,
+         "Visible DisplayAlerts Documents AutomationSecurity ?Open -documents Quit -app", "exit quit"},
+        {"an argument of Open unknown (an older Word): no Open", Registration::StandIn, L"--unknown=NoEncodingDialog",
+         "out.rtf", Document::Plain, WordStepResult::Open,
+         "Visible DisplayAlerts Documents AutomationSecurity ?Open -documents Quit -app", "exit quit"},
+        {"encrypted: fails at once", Registration::StandIn, L"", "out.rtf", Document::Encrypted, WordStepResult::Open,
+         "Visible DisplayAlerts Documents AutomationSecurity Open -documents Quit -app", "exit quit"},
+        {"a file Word converts: no question", Registration::StandIn, L"", "out.rtf", Document::Conversion,
+         WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:6 Close -document -documents Quit -app",
+         "exit quit"},
+        {"a text of unknown encoding: no question", Registration::StandIn, L"", "out.rtf", Document::Encoding,
+         WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:6 Close -document -documents Quit -app",
+         "exit quit"},
+        {"SaveAs fails: closed unsaved", Registration::StandIn, L"--fail=SaveAs", "out.rtf", Document::Plain,
          WordStepResult::SaveAs,
-         "Visible DisplayAlerts Documents Open SaveAs:6 Close -document -documents Quit -app", "exit quit"},
-        {"SaveAs unknown", Registration::StandIn, L"--unknown=SaveAs", "out.docx", true, WordStepResult::SaveAs,
-         "Visible DisplayAlerts Documents Open ?SaveAs Close -document -documents Quit -app", "exit quit"},
-        {"Close fails: ignored", Registration::StandIn, L"--fail=Close", "out.rtf", true, WordStepResult::Ok,
-         "Visible DisplayAlerts Documents Open SaveAs:6 Close -document -documents Quit -app", "exit quit"},
-        {"Close unknown: skipped", Registration::StandIn, L"--unknown=Close", "out.rtf", true, WordStepResult::Ok,
-         "Visible DisplayAlerts Documents Open SaveAs:6 ?Close -document -documents Quit -app", "exit quit"},
-        {"Quit fails: ignored", Registration::StandIn, L"--fail=Quit", "out.rtf", true, WordStepResult::Ok,
-         "Visible DisplayAlerts Documents Open SaveAs:6 Close -document -documents Quit -app", "exit released"},
-        {"Quit unknown: skipped", Registration::StandIn, L"--unknown=Quit", "out.rtf", true, WordStepResult::Ok,
-         "Visible DisplayAlerts Documents Open SaveAs:6 Close -document -documents ?Quit -app", "exit released"},
-        {"Visible hangs: Word ended", Registration::StandIn, L"--hang=Visible", "out.rtf", true,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:6 Close -document -documents Quit -app",
+         "exit quit"},
+        {"SaveAs unknown", Registration::StandIn, L"--unknown=SaveAs", "out.docx", Document::Plain,
+         WordStepResult::SaveAs,
+         "Visible DisplayAlerts Documents AutomationSecurity Open ?SaveAs Close -document -documents Quit -app",
+         "exit quit"},
+        {"Close fails: ignored", Registration::StandIn, L"--fail=Close", "out.rtf", Document::Plain, WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:6 Close -document -documents Quit -app",
+         "exit quit"},
+        {"Close unknown: skipped", Registration::StandIn, L"--unknown=Close", "out.rtf", Document::Plain,
+         WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:6 ?Close -document -documents Quit -app",
+         "exit quit"},
+        {"Quit fails: ignored", Registration::StandIn, L"--fail=Quit", "out.rtf", Document::Plain, WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:6 Close -document -documents Quit -app",
+         "exit released"},
+        {"Quit unknown: skipped", Registration::StandIn, L"--unknown=Quit", "out.rtf", Document::Plain,
+         WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:6 Close -document -documents ?Quit -app",
+         "exit released"},
+        {"Visible hangs: Word ended", Registration::StandIn, L"--hang=Visible", "out.rtf", Document::Plain,
          WordStepResult::Visible,
          "Visible", ""},
-        {"Open hangs: Word ended", Registration::StandIn, L"--hang=Open", "out.rtf", true, WordStepResult::Open,
-         "Visible DisplayAlerts Documents Open", ""},
-        {"SaveAs hangs: Word ended", Registration::StandIn, L"--hang=SaveAs", "out.docx", true, WordStepResult::SaveAs,
-         "Visible DisplayAlerts Documents Open SaveAs:16", ""},
-        {"Close hangs: saved, Word ended", Registration::StandIn, L"--hang=Close", "out.rtf", true, WordStepResult::Ok,
-         "Visible DisplayAlerts Documents Open SaveAs:6 Close", ""},
+        {"Open hangs: Word ended", Registration::StandIn, L"--hang=Open", "out.rtf", Document::Plain,
+         WordStepResult::Open,
+         "Visible DisplayAlerts Documents AutomationSecurity Open", ""},
+        {"SaveAs hangs: Word ended", Registration::StandIn, L"--hang=SaveAs", "out.docx", Document::Plain,
+         WordStepResult::SaveAs,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:16", ""},
+        {"Close hangs: saved, Word ended", Registration::StandIn, L"--hang=Close", "out.rtf", Document::Plain,
+         WordStepResult::Ok,
+         "Visible DisplayAlerts Documents AutomationSecurity Open SaveAs:6 Close", ""},
         // clang-format on
     };
     for (size_t row = 0; row < std::size(cases); ++row) {
@@ -251,8 +346,10 @@ TEST_F(WordAutomation, EveryStepWithTheCallsWordSaw) {
         const fs::path log = folder_.file("word" + std::to_string(row) + ".log");
         const fs::path document = folder_.file("document" + std::to_string(row) + ".docx");
         const fs::path target = folder_.file(std::to_string(row) + entry.target);
-        if (entry.documentExists)
-            writeFileBytes(document, kDocumentBytes);
+        const fs::path macroRuns = folder_.file("macro" + std::to_string(row) + ".log");
+        const std::string bytes = documentBytes(entry.document, macroRuns);
+        if (entry.document != Document::Missing)
+            writeFileBytes(document, bytes);
         ASSERT_NO_FATAL_FAILURE(registerClass(entry.registration, entry.switches, log)) << label;
 
         const auto start = std::chrono::steady_clock::now();
@@ -264,9 +361,16 @@ TEST_F(WordAutomation, EveryStepWithTheCallsWordSaw) {
         EXPECT_TRUE(waitUntilNoStandIn()) << label << ": a stand-in process is left";
         // Saved: the document's bytes, whatever the format; otherwise nothing was written.
         if (entry.expected == WordStepResult::Ok)
-            EXPECT_EQ(readFileBytes(target), kDocumentBytes) << label;
+            EXPECT_EQ(readFileBytes(target), bytes) << label;
         else
             EXPECT_FALSE(fs::exists(target)) << label;
+        // Whatever happened, the document's macro did not run, and the document was only read: unchanged, and no
+        // owner file beside it, not even from a Word that was ended.
+        EXPECT_FALSE(fs::exists(macroRuns)) << label << ": the document's macro ran";
+        if (entry.document != Document::Missing) {
+            EXPECT_EQ(readFileBytes(document), bytes) << label;
+        }
+        EXPECT_EQ(namesIn(folder_.path(), "~$"), std::vector<std::string>{}) << label; // Word's owner files
 
         if (entry.exit == nullptr) {
             EXPECT_FALSE(fs::exists(log)) << label << ": Word was started";
@@ -284,7 +388,10 @@ TEST_F(WordAutomation, EveryStepWithTheCallsWordSaw) {
         }
         if (*entry.exit != '\0')
             expected.push_back(entry.exit);
-        EXPECT_EQ(fileLines(log), expected) << label;
+        std::vector<std::string> logged = fileLines(log);
+        for (std::string& line : logged)
+            line = passwordHidden(line);
+        EXPECT_EQ(logged, expected) << label;
     }
 }
 

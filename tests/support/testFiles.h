@@ -25,8 +25,8 @@ private:
     std::filesystem::path path_;
 };
 
-// The names in a folder, sorted.
-std::vector<std::string> namesIn(const std::filesystem::path& folder);
+// The names in a folder that begin with `prefix` (all of them by default), sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder, const std::string& prefix = "");
 
 // Which builds a case of a table runs in.
 enum class On { Both, NativeOnly, WindowsOnly };
