@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures from the suite installed into Wine, on a private Xvfb display:
+# Remakes the README's pictures from the suite installed into Wine, always on a private Xvfb display:
 #   docs/images/settings-main-window.png   the settings program's main window
 #   docs/images/sembrik-raw-mode.png       the Sembrik module window (VeltrimOptions.exe -sbk) on its Raw Mode page
 # It installs the suite first (tools/install-wine.sh, which builds what is missing), then starts each window with
@@ -21,6 +21,8 @@ if [ -z "${height:-}" ]; then
 fi
 
 bash "$top/tools/install-wine.sh" >/dev/null
+# Always a private display, so that no window manager or desktop of the user's changes the pictures.
+unset DISPLAY
 export VELTRIM_RUN_WINDOW=1
 # Without the click first, so that the script can tell that the click changed the page.
 bash "$top/tools/run-options.sh" >/dev/null

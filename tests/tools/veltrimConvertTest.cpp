@@ -1143,6 +1143,7 @@ TEST_F(Driver, AnInterruptedRunLeavesNothingOfItsOwn) {
         clearDocuments();
     }
 }
+
 // The command line as command-line tools answer it: -h and --help print the usage on the standard output and end with
 // 0; a command line that is not understood gets its reason and the usage on the standard error and ends with 2. Either
 // way no file is touched.
