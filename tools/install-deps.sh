@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12: CMake, Ninja, g++, GoogleTest's sources, the MinGW-w64
-# posix cross compilers for x64 and x86, Wine (64-bit) for running the Windows tests, Xvfb for window tests, Wine's
-# fonts (the window tests' Tahoma), ImageMagick (screenshots of the test display), and LibreOffice's Writer and Math
-# with Python for the test that reads the engine's output with an independent reader (Python also writes the Word
-# start-up template), tesseract for the test that reads the artwork's texts back, and Node.js with npm for the
-# second reader, the word processor's own reading of Office Math (the npm packages of tools/interop, pinned by its
-# package-lock.json), clang 14 with its runtime for the libFuzzer build of the fuzz targets, and clang-format 14 for the format check.
+# Installs what building and testing need on Debian 12: CMake, Ninja, g++, GoogleTest's sources, the MinGW-w64 posix
+# cross compilers for x64 and x86, Wine (64-bit) for running the Windows tests, Xvfb for window tests, Wine's fonts (the
+# window tests' Tahoma), ImageMagick (screenshots of the test display), xdotool (the screenshots' clicks), and
+# LibreOffice's Writer and Math with Python for the test that reads the engine's output with an independent reader
+# (Python also writes the Word start-up template), tesseract for the test that reads the artwork's texts back, and
+# Node.js with npm for the second reader, the word processor's own reading of Office Math (the npm packages of
+# tools/interop, pinned by its package-lock.json), clang 14 with its runtime for the libFuzzer build of the fuzz
+# targets, and clang-format 14 for the format check.
 set -euo pipefail
 packages=(cmake ninja-build g++ googletest
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-          wine wine64 xvfb xauth fonts-wine imagemagick
+          wine wine64 xvfb xauth fonts-wine imagemagick xdotool
           python3 libreoffice-writer libreoffice-math tesseract-ocr tesseract-ocr-eng
           clang-14 libclang-rt-14-dev clang-format-14)
 # Debian's nodejs and npm, unless a node with its npm is installed already (another distribution of Node.js ships

@@ -6,6 +6,9 @@
 # one (DISPLAY set and answering), else on a private Xvfb display that this script starts and ends. The screenshot
 # goes to build/screenshots/options[-ARGUMENTS].png.
 # VELTRIM_WINE_PREFIX=DIR names another prefix; VELTRIM_RUN_SECONDS=N (default 30) is the longest wait for the window.
+# VELTRIM_RUN_CLICK=X,Y clicks that point of the window (from its top-left corner) before the screenshot, with the X
+# server's own input (xdotool), which reaches the window's message queue as a user's click does. VELTRIM_RUN_WINDOW=1
+# makes the screenshot show the window alone, also on a private display.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 prefix=${VELTRIM_WINE_PREFIX:-$top/build/wine-install}
@@ -71,7 +74,11 @@ showAndShoot() {
         exit 1
     fi
     sleep 2
-    if [ "$privateDisplay" -eq 1 ] || [ -z "$window" ]; then
+    if [ -n "${VELTRIM_RUN_CLICK:-}" ] && [ -n "$window" ]; then
+        xdotool mousemove --window "$window" "${VELTRIM_RUN_CLICK%,*}" "${VELTRIM_RUN_CLICK#*,}" click 1
+        sleep 1
+    fi
+    if { [ "$privateDisplay" -eq 1 ] && [ -z "${VELTRIM_RUN_WINDOW:-}" ]; } || [ -z "$window" ]; then
         import -window root "$shot"
     else
         import -window "$window" "$shot"

@@ -47,9 +47,11 @@ namespace {
 #ifdef _WIN32
 const fs::path kDriver = fs::path("Z:" VELTRIM_DRIVER);
 const fs::path kSample = fs::path("Z:" VELTRIM_SAMPLE_RTF);
+const fs::path kReadme = fs::path("Z:" VELTRIM_README);
 #else
 const fs::path kDriver = fs::path(VELTRIM_DRIVER);
 const fs::path kSample = fs::path(VELTRIM_SAMPLE_RTF);
+const fs::path kReadme = fs::path(VELTRIM_README);
 constexpr uid_t kNobody = 65534;  // the unprivileged user (and group) of Debian's base system
 constexpr long kWriteSyscall = 1; // x86-64 system call numbers, as /proc/<pid>/syscall shows them
 constexpr long kOpenatSyscall = 257;
@@ -196,9 +198,11 @@ private:
     wchar_t savedTemp_[MAX_PATH + 1] = {};
 };
 
-Child startDriver(const fs::path& input, const fs::path& output, const RunSetup& setup) {
-    std::wstring command = L"\"" + kDriver.wstring() + L"\" --format=eq3 " + (setup.progress ? L"--progress " : L"") +
-                           L"\"" + input.wstring() + L"\" \"" + output.wstring() + L"\"";
+// Starts the driver with `arguments`, each quoted on its command line.
+Child startDriver(const std::vector<fs::path>& arguments, const RunSetup& setup) {
+    std::wstring command = L"\"" + kDriver.wstring() + L"\"";
+    for (const fs::path& argument : arguments)
+        command += L" \"" + argument.wstring() + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     const bool redirected = setup.standardOutput != nullptr || setup.standardError != nullptr;
@@ -242,7 +246,7 @@ void refuseFlushes() {
         _exit(126);
 }
 
-[[noreturn]] void becomeDriver(const fs::path& input, const fs::path& output, const RunSetup& setup) {
+[[noreturn]] void becomeDriver(const std::vector<fs::path>& arguments, const RunSetup& setup) {
     if (::chdir(setup.folder.c_str()) != 0)
         _exit(126);
     setenv("TMPDIR", setup.temporary.c_str(), 1);
@@ -264,15 +268,19 @@ void refuseFlushes() {
         _exit(126);
     if (setup.flushFails)
         refuseFlushes();
-    const char* progress = setup.progress ? "--progress" : "--format=eq3";
-    execl(kDriver.c_str(), kDriver.c_str(), "--format=eq3", progress, input.c_str(), output.c_str(), (char*)nullptr);
+    std::vector<char*> argv = {const_cast<char*>(kDriver.c_str())};
+    for (const fs::path& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(kDriver.c_str(), argv.data());
     _exit(127);
 }
 
-Child startDriver(const fs::path& input, const fs::path& output, const RunSetup& setup) {
+// Starts the driver with `arguments`.
+Child startDriver(const std::vector<fs::path>& arguments, const RunSetup& setup) {
     const pid_t child = fork();
     if (child == 0)
-        becomeDriver(input, output, setup);
+        becomeDriver(arguments, setup);
     return child;
 }
 
@@ -325,11 +333,47 @@ std::vector<unsigned> modesOfFilesOpenIn(pid_t child, const fs::path& folder) {
 }
 #endif
 
-// Runs the driver on `input` and `output` (Equation Editor 3.x objects, so that both formats' writers are on the
-// road). Returns its exit code, -1 when it could not be run or did not end by itself.
+// Starts the driver on `input` and `output` (Equation Editor 3.x objects, so that both formats' writers are on the
+// road).
+Child startDriver(const fs::path& input, const fs::path& output, const RunSetup& setup) {
+    std::vector<fs::path> arguments = {"--format=eq3"};
+    if (setup.progress)
+        arguments.push_back("--progress");
+    arguments.push_back(input);
+    arguments.push_back(output);
+    return startDriver(arguments, setup);
+}
+
+// Runs the driver on `input` and `output` as startDriver does. Returns its exit code, -1 when it could not be run or
+// did not end by itself.
 int runDriver(const fs::path& input, const fs::path& output, const RunSetup& setup) {
     Child child = startDriver(input, output, setup);
     return exitCodeOf(child);
+}
+
+// What one run of the driver printed, without the CR bytes of Windows' text mode, and how it ended.
+struct Printed {
+    int exitCode = -1;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+Printed runDriverPrinting(const std::vector<fs::path>& arguments, RunSetup setup) {
+    Pipe standardOutput;
+    Pipe standardError;
+    setup.standardOutput = &standardOutput;
+    setup.standardError = &standardError;
+    standardOutput.collect();
+    standardError.collect();
+    Child child = startDriver(arguments, setup);
+    Printed printed;
+    printed.exitCode = exitCodeOf(child);
+    for (auto [text, pipe] :
+         {std::pair{&printed.standardOutput, &standardOutput}, {&printed.standardError, &standardError}}) {
+        *text = pipe->collected();
+        text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+    }
+    return printed;
 }
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
@@ -1097,6 +1141,153 @@ TEST_F(Driver, AnInterruptedRunLeavesNothingOfItsOwn) {
         EXPECT_EQ(namesIn(documents()), sorted({"doc.rtf", output.filename().u8string()}));
         EXPECT_EQ(namesIn(usedTemporary), std::vector<std::string>{});
         clearDocuments();
+    }
+}
+
+// The command line as command-line tools answer it: -h and --help print the usage on the standard output and end with
+// 0; a command line that is not understood gets its reason and the usage on the standard error and ends with 2. Either
+// way no file is touched.
+TEST(DriverCommandLine, HelpAndMistakesAreAnswered) {
+    constexpr const char* kUsageStart = "usage: veltrimConvert [options] INPUT.rtf OUTPUT.rtf";
+    const struct {
+        const char* name;
+        std::vector<const char*> arguments; // in.rtf is the sample, out.rtf does not exist
+        int exitCode;
+        const char* error; // the first line on the standard error; nullptr: nothing there, the usage on the output
+    } cases[] = {
+        {"--help", {"--help"}, 0, nullptr},
+        {"-h", {"-h"}, 0, nullptr},
+        {"--help among files", {"in.rtf", "--help", "out.rtf"}, 0, nullptr},
+        {"-h after an option", {"--format=eq3", "-h", "in.rtf", "out.rtf"}, 0, nullptr},
+        {"an unknown option", {"--helpful", "in.rtf", "out.rtf"}, 2, "veltrimConvert: unknown option --helpful"},
+        {"a switch's unknown value",
+         {"--force-unicode=2", "in.rtf", "out.rtf"},
+         2,
+         "veltrimConvert: unknown option --force-unicode=2"},
+        {"no argument", {}, 2, "veltrimConvert: give one input and one output file"},
+        {"one file", {"in.rtf"}, 2, "veltrimConvert: give one input and one output file"},
+        {"three files", {"in.rtf", "out.rtf", "more.rtf"}, 2, "veltrimConvert: give one input and one output file"},
+    };
+    const TempFolder folder;
+    RunSetup setup;
+    setup.folder = folder.path();
+    setup.temporary = folder.path();
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(std::string("row ") + std::to_string(row) + ": " + cases[row].name);
+        const auto& c = cases[row];
+        writeFileBytes(folder.file("in.rtf"), readFileBytes(kSample));
+        const Printed printed = runDriverPrinting(std::vector<fs::path>(c.arguments.begin(), c.arguments.end()), setup);
+        EXPECT_EQ(printed.exitCode, c.exitCode);
+        const std::string& usage = c.error == nullptr ? printed.standardOutput : printed.standardError;
+        EXPECT_EQ(usage.find(kUsageStart), c.error == nullptr ? 0 : usage.find('\n') + 1) << usage;
+        if (c.error == nullptr) {
+            EXPECT_EQ(printed.standardError, "");
+        } else {
+            EXPECT_EQ(printed.standardOutput, "");
+            EXPECT_EQ(printed.standardError.substr(0, printed.standardError.find('\n')), c.error);
+        }
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"in.rtf"}) << "a file was touched";
+    }
+}
+
+// One option as the help lists it ("  NAME[=VALUES]  what it does (default D)") or as the README's option table
+// shows it ("| `NAME` | `VALUE`, ... | `D` | what it does |").
+struct ListedOption {
+    std::vector<std::string> names; // "-h, --help": two names of one option
+    std::vector<std::string> values;
+    std::string defaultValue; // empty: none
+};
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + separator.size();
+    }
+}
+
+// The options the help lists: a line that starts with "  -" begins one, a line of spaces alone goes on with it.
+std::vector<ListedOption> optionsOfHelp(const std::string& help) {
+    std::vector<ListedOption> options;
+    std::string description;
+    for (const std::string& line : split(help, "\n")) {
+        if (line.rfind("  -", 0) == 0) {
+            const std::string column = line.substr(2, line.find("  ", 2) - 2);
+            ListedOption option;
+            for (const std::string& name : split(column, ", ")) {
+                option.names.push_back(name.substr(0, name.find('=')));
+                if (name.find('=') != std::string::npos)
+                    option.values = split(name.substr(name.find('=') + 1), "|");
+            }
+            options.push_back(option);
+            description = line.substr(2 + column.size());
+        } else if (!options.empty() && line.rfind("    ", 0) == 0) {
+            description += line;
+        } else {
+            continue;
+        }
+        const size_t mark = description.rfind("(default ");
+        if (mark != std::string::npos)
+            options.back().defaultValue = description.substr(mark + 9, description.find(')', mark) - mark - 9);
+    }
+    return options;
+}
+
+// The README's text between backquotes in one cell of a table row.
+std::vector<std::string> quotedIn(const std::string& cell) {
+    std::vector<std::string> quoted = split(cell, "`");
+    std::vector<std::string> inside;
+    for (size_t i = 1; i < quoted.size(); i += 2)
+        inside.push_back(quoted[i]);
+    return inside;
+}
+
+// The rows of the README's option table: those whose first cell begins with a quoted "-".
+std::vector<ListedOption> optionsOfReadme(const std::string& readme) {
+    std::vector<ListedOption> options;
+    for (std::string line : split(readme, "\n")) {
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        if (line.rfind("| `-", 0) != 0)
+            continue;
+        const std::vector<std::string> cells = split(line, " | ");
+        if (cells.size() < 4)
+            continue;
+        ListedOption option;
+        option.names = quotedIn(cells[0]);
+        option.values = quotedIn(cells[1]);
+        const std::vector<std::string> defaultValue = quotedIn(cells[2]);
+        option.defaultValue = defaultValue.empty() ? cells[2] : defaultValue[0];
+        options.push_back(option);
+    }
+    return options;
+}
+
+// The README's option table and the help cannot drift apart: the same options, each with the same names, values and
+// default.
+TEST(DriverCommandLine, TheReadmeTableListsTheHelpsOptions) {
+    const TempFolder folder;
+    RunSetup setup;
+    setup.folder = folder.path();
+    setup.temporary = folder.path();
+    const Printed help = runDriverPrinting({"--help"}, setup);
+    ASSERT_EQ(help.exitCode, 0);
+    const std::vector<ListedOption> listed = optionsOfHelp(help.standardOutput);
+    const std::vector<ListedOption> shown = optionsOfReadme(readFileBytes(kReadme));
+    ASSERT_GE(listed.size(), 6u) << help.standardOutput;
+    EXPECT_EQ(shown.size(), listed.size()) << "the README's table has another number of options";
+    for (size_t row = 0; row < listed.size(); ++row) {
+        const ListedOption& option = listed[row];
+        SCOPED_TRACE(std::string("option ") + std::to_string(row) + ": " + option.names[0]);
+        const auto inReadme = std::find_if(shown.begin(), shown.end(),
+                                           [&](const ListedOption& row) { return row.names == option.names; });
+        ASSERT_NE(inReadme, shown.end()) << "not in the README's option table";
+        EXPECT_EQ(inReadme->values, option.values);
+        if (!option.defaultValue.empty()) {
+            EXPECT_EQ(inReadme->defaultValue, option.defaultValue);
+        }
     }
 }
 } // namespace

@@ -34,12 +34,18 @@ struct DriverOptions {
     fs::path output;
 };
 
-const char kUsage[] = "usage: veltrimConvert [options] INPUT.rtf OUTPUT.rtf   (OUTPUT -: the standard output)\n"
-                      "  --format=math|eq3           target: Office Math (default) or Equation Editor 3.x objects\n"
-                      "  --force-unicode=0|1         \"Force Unicode\" (default 1)\n"
-                      "  --restore-broken=0|1        \"Restore broken equations\" (default 0)\n"
-                      "  --allow-mathtype-fonts=0|1  \"Allow MathType fonts\" (default 0)\n"
-                      "  --progress                  show the percentage processed\n";
+// The usage and the options, one per line as "  NAME[=VALUES]  what it does (default D)"; the README's option table
+// shows the same names, values and defaults, which the driver's test checks.
+const char kUsage[] =
+    "usage: veltrimConvert [options] INPUT.rtf OUTPUT.rtf   (OUTPUT -: the standard output)\n"
+    "  --format=math|eq3           the equations' target: math (Office Math) or eq3 (Equation\n"
+    "                              Editor 3.x objects) (default math)\n"
+    "  --force-unicode=0|1         \"Force Unicode\" (default 1)\n"
+    "  --restore-broken=0|1        \"Restore broken equations\" (default 0)\n"
+    "  --allow-mathtype-fonts=0|1  \"Allow MathType fonts\" (default 0)\n"
+    "  --progress                  show the percentage processed (default off)\n"
+    "  -h, --help                  print this help and end\n"
+    "Switches also take on and off. Exit codes: 0 converted, 1 failed, 2 command line not understood.\n";
 
 bool parseSwitch(const std::string& argument, const std::string& name, int32_t& value) {
     if (argument == name + "=1" || argument == name + "=on")
@@ -51,10 +57,19 @@ bool parseSwitch(const std::string& argument, const std::string& name, int32_t& 
     return true;
 }
 
-bool parseArguments(const std::vector<fs::path>& arguments, DriverOptions& options) {
+// What the command line asks for.
+enum class Request {
+    Convert = 0, // the options and both files are read
+    Help,        // -h or --help: the usage goes to the standard output
+    Invalid,     // the command line is not understood; the reason is printed
+};
+
+Request parseArguments(const std::vector<fs::path>& arguments, DriverOptions& options) {
     std::vector<fs::path> files;
     for (const fs::path& argument : arguments) {
         const std::string text = argument.u8string();
+        if (text == "-h" || text == "--help")
+            return Request::Help;
         if (text.rfind("--", 0) != 0) {
             files.push_back(argument);
             continue;
@@ -69,16 +84,16 @@ bool parseArguments(const std::vector<fs::path>& arguments, DriverOptions& optio
                  !parseSwitch(text, "--restore-broken", options.conversion.isOleRestore) &&
                  !parseSwitch(text, "--allow-mathtype-fonts", options.conversion.isEuclid)) {
             std::fprintf(stderr, "veltrimConvert: unknown option %s\n", text.c_str());
-            return false;
+            return Request::Invalid;
         }
     }
     if (files.size() != 2) {
         std::fprintf(stderr, "veltrimConvert: give one input and one output file\n");
-        return false;
+        return Request::Invalid;
     }
     options.input = files[0];
     options.output = files[1];
-    return true;
+    return Request::Convert;
 }
 
 void printProgress(const wchar_t* text) {
@@ -159,7 +174,13 @@ int convert(const DriverOptions& options) {
 
 int run(const std::vector<fs::path>& arguments) {
     DriverOptions options;
-    if (!parseArguments(arguments, options)) {
+    switch (parseArguments(arguments, options)) {
+    case Request::Convert:
+        break;
+    case Request::Help:
+        std::fputs(kUsage, stdout);
+        return ExitOk;
+    case Request::Invalid:
         std::fputs(kUsage, stderr);
         return ExitUsage;
     }
