@@ -1,9 +1,9 @@
 // Objects shaped the way attacks on Equation Editor 3.x are shaped: long FONT names and control bytes, huge matrices
 // and out-of-range alignments, embellishment kinds and counts, size records and template variations the format does
-// not have, typefaces no FONT record defines. Converted to Equation Editor 3.x objects, under both the
-// "Equation.DSMT4" label and the bare "Equation" label, from every MTEF version they can be written in, each stays as
-// it was: the engine's check refuses the stream, for the bound the row names. A bare "Equation" object's MTEF ends
-// with its native data, whatever follows it in \objdata.
+// not have, typefaces no FONT record defines. Converted to Equation Editor 3.x objects, under every label that holds a
+// compound file ("Equation.DSMT4", "Msxml2.SAXXMLReader...") and the bare "Equation" label, from every MTEF version
+// they can be written in, each stays as it was: the engine's check refuses the stream, for the bound the row names. An
+// object's MTEF or compound file ends with its native data, whatever follows it in \objdata.
 #include "compoundFileBuilder.h"
 #include "mtef/converterContext.h"
 #include "mtefBuilder.h"
@@ -178,7 +178,7 @@ TEST(HazardObjects, EquationEditorObjectsStayAsTheyWere) {
         const HazardCase& c = cases[row];
         for (int version : c.versions) {
             const MtefBytes mtef = c.build(version).bytes();
-            for (const char* label : {"Equation.DSMT4", "Equation"}) {
+            for (const char* label : {"Equation.DSMT4", "Msxml2.SAXXMLReader.6.0", "Equation"}) {
                 const std::string where =
                     "row " + std::to_string(row) + " (" + c.name + "), MTEF " + std::to_string(version) + ", " + label;
                 const Outcome outcome = convertToEquationEditor3(objdataOf(label, mtef), c.allowMathTypeFonts);
@@ -226,5 +226,19 @@ TEST(HazardObjects, BareEquationEndsWithItsNativeData) {
     const Outcome outcome = convertToEquationEditor3(followed, 0);
     EXPECT_NE(expected, "");
     EXPECT_EQ(outcome.stream, expected);
+}
+
+// The same holds for the compound file of an "Equation.DSMT4" object: its sectors are read only within the native
+// data its header sizes, never from what follows in \objdata. Cut short by its header, a file that converts whole
+// stays as it was.
+TEST(HazardObjects, CompoundFileEndsWithItsNativeData) {
+    const BuiltCompoundFile file = buildCompoundFile(
+        {streamNode(u"Equation Native", fromHex(equationNativeHex(mtef3().line({x(), ch('+'), ch('1')}).bytes())))});
+    const std::string bytes(file.bytes.begin(), file.bytes.end());
+    const std::string whole = ole1ObjectHex("Equation.DSMT4", bytes);
+    // The header sizes the first half of the file; the whole file stands behind it all the same.
+    const std::string cut = hexOf(ole1Header("Equation.DSMT4", uint32_t(bytes.size() / 2))) + hexOf(bytes);
+    EXPECT_NE(convertToEquationEditor3(whole, 0).stream, "");
+    EXPECT_EQ(convertToEquationEditor3(cut, 0).stream, "");
 }
 } // namespace

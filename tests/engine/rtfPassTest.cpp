@@ -41,6 +41,13 @@ TEST(EquationObjectRecognition, ClassNames) {
     // A bare object whose header gives another native size than the data it holds.
     const auto sizedBare = [](uint32_t size) { return hexOf(testing_support::ole1Header("Equation", size)) + kNative; };
     const std::string msxml = ole1Hex("Msxml2.SAXXMLReader.6.0", kNative);
+    // An object of a linked object's kind: a topic name "T" between the class name and the native data.
+    const auto withTopic = [](const std::string& className) {
+        std::string header = testing_support::ole1Header(className, uint32_t(kNative.size() / 2));
+        header.replace(header.size() - 12, 4, std::string("\x01\0\0\0T", 5));
+        return hexOf(header) + kNative;
+    };
+    const std::string trailing = "0841726961"; // anything after the native data: a presentation, or crafted bytes
     const RecognitionCase cases[] = {
         {"DSMT4", ole1Hex("Equation.DSMT4", kNative), true, ObjectStorage, kNative},
         {"DSMT4 for Equation Editor 3.x", ole1Hex("Equation.DSMT4", kNative), false, ObjectStorage, kNative},
@@ -58,10 +65,19 @@ TEST(EquationObjectRecognition, ClassNames) {
          true, ObjectNotEquation, ""},
         {"blank before the class name", " " + ole1Hex("Equation.DSMT4", kNative), true, ObjectNotEquation, ""},
         {"DSMT4 without data", ole1Hex("Equation.DSMT4", ""), true, ObjectNotEquation, ""},
-        {"DSMT4 with one hex character", ole1Hex("Equation.DSMT4", "") + "c", true, ObjectStorage, "c"},
+        {"DSMT4 with a hex character after no data", ole1Hex("Equation.DSMT4", "") + "c", true, ObjectStorage, ""},
         {"bare MTEF too short", ole1Hex("Equation", ""), true, ObjectNotEquation, ""},
         // The bare MTEF is the native data its header sizes: what follows it is never part of the equation.
-        {"bare MTEF ends with its native data", bare + "0841726961", true, ObjectBareMtef, bare.substr(10)},
+        {"bare MTEF ends with its native data", bare + trailing, true, ObjectBareMtef, bare.substr(10)},
+        {"DSMT4 ends with its native data", ole1Hex("Equation.DSMT4", kNative) + trailing, true, ObjectStorage,
+         kNative},
+        {"Equation.3 ends with its native data", ole1Hex("Equation.3", kNative) + trailing, true, ObjectEquation3,
+         kNative},
+        {"Msxml2 ends with its native data", msxml + trailing, true, ObjectStorage, kNative},
+        // A topic or item name moves every field after it: such an object is not read.
+        {"bare MTEF with a topic name", withTopic("Equation"), true, ObjectNotEquation, ""},
+        {"DSMT4 with a topic name", withTopic("Equation.DSMT4"), true, ObjectNotEquation, ""},
+        {"Msxml2 with a topic name", withTopic("Msxml2.SAXXMLReader.6.0"), true, ObjectNotEquation, ""},
         {"bare MTEF of size 0", sizedBare(0), true, ObjectBareMtef, sizedBare(0).substr(10, 56)},
         {"bare MTEF shorter than its size", sizedBare(100), true, ObjectBareMtef, sizedBare(100).substr(10)},
         {"bare MTEF of the largest size", sizedBare(0xffffffff), true, ObjectBareMtef,
