@@ -97,7 +97,8 @@ struct ConverterContext {
     int32_t addedV3Depth = 0;   // format 0: object lists the output adds around the records being read
     bool abandoned = false;     // the object cannot be translated soundly: leave it unconverted
     std::string equationNative; // format 0: the last "Equation Native" stream assembled (hex), for wrapping
-    // Format 0: the bounds check of that stream (empty when it failed), and its bytes, kept for their capacity.
+    // Format 0: the bounds check of that stream (empty when it failed), and its bytes for wrapping (their capacity is
+    // kept from object to object).
     V3StreamCheck v3Check;
     std::vector<uint8_t> v3Bytes;
     // Where the line being translated starts in its output, so that a script never takes its base from text before

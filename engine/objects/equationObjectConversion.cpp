@@ -13,6 +13,6 @@ const std::string& convertEquationObject(ConverterContext& context, std::string_
     if (!translateEquationNative(context))
         return context.output;
     if (context.format == EquationFormat::EquationEditor3)
-        (void)wrapEquationObject(context.output, context.equationNative); // empty on failure: left unconverted
+        (void)wrapEquationObject(context.output, context.v3Bytes); // empty on failure: left unconverted
     return context.output;
 }

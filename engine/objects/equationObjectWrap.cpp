@@ -105,11 +105,15 @@ void composeEquationObjectData(std::string& output, const uint8_t* compoundFile,
 }
 
 WrapStatus wrapEquationObject(std::string& output, std::string_view equationNativeHex) {
-    output.clear();
-    if (equationNativeHex.size() < 2)
-        return WrapStatus::Failed;
     std::vector<uint8_t> equationNative(equationNativeHex.size() / 2);
     decodeHexText(equationNativeHex, equationNative.data());
+    return wrapEquationObject(output, equationNative);
+}
+
+WrapStatus wrapEquationObject(std::string& output, const std::vector<uint8_t>& equationNative) {
+    output.clear();
+    if (equationNative.empty())
+        return WrapStatus::Failed;
     std::vector<uint8_t> compoundFile;
     switch (rebuildEquationObject(equationNative, compoundFile)) {
     case EquationServerStatus::Ok:

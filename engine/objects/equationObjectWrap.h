@@ -21,6 +21,8 @@ enum class [[nodiscard]] WrapStatus{
 
 // Turns an "Equation Native" stream (hex) into the \objdata text of an Equation.3 object.
 WrapStatus wrapEquationObject(std::string& output, std::string_view equationNativeHex);
+// The same for the stream's bytes (the converter has them decoded already, from its bounds check).
+WrapStatus wrapEquationObject(std::string& output, const std::vector<uint8_t>& equationNative);
 
 // The \objdata text around a compound file (replacing `output`): the OLE1 object header and the file's size, the file
 // in lines of kObjectDataLineBytes, then the placeholder presentation. Lines end in CR LF.
