@@ -15,7 +15,7 @@ struct ModuleSettings {
     int32_t isUniPrime = 1;    // "Force Unicode"
     int32_t isOleRestore = 0;  // "Restore broken equations"
     int32_t isEuclid = 0;      // "Allow MathType fonts"
-    int32_t textScale = 100;   // interface text scale in percent
+    int32_t textScale = 100;   // interface text scale in percent, within saneTextScale's bounds (textScale.h)
     int32_t isStartup = 1;     // stored option; nothing here acts on it
     int32_t isStatistics = 1;  // stored option; nothing here acts on it
     int32_t isProgressWin = 1; // whether a job shows its progress window

@@ -3,6 +3,7 @@
 
 #include "settingsKeys.h"
 #include "settingsText.h"
+#include "textScale.h"
 
 namespace {
 ModuleSettings gModuleSettings; // the UI thread only
@@ -44,7 +45,10 @@ ModuleSettingsLoadStatus loadModuleSettings(ModuleSettings& settings) {
     if (ScopedRegKey userMain = openKeyForReading(HKEY_CURRENT_USER, kMainKeyPath, KEY_WOW64_32KEY);
         userMain.isOpen()) {
         readStringField(settings.skinName, userMain, L"pathSkin");
-        readDwordField(settings.textScale, userMain, L"textScale");
+        // The same rule as the settings program's: a scale no program of the suite writes gives the default.
+        int32_t textScale = 0;
+        if (readDwordField(textScale, userMain, L"textScale"))
+            settings.textScale = saneTextScale(textScale);
     }
     if (ScopedRegKey user = openKeyForReading(HKEY_CURRENT_USER, kSembrikKeyPath, KEY_WOW64_32KEY); user.isOpen()) {
         readEquationFormatField(settings.eqVersion, user, L"eqVersion");

@@ -6,6 +6,7 @@
 
 #include "buttonStyleCells.h"
 #include "controlRecord.h"
+#include "textScale.h"
 
 #include <windows.h>
 
@@ -39,8 +40,8 @@ struct SkinHost {
     int32_t windowHeight = 0;
     std::wstring title;               // dialog caption and caption of the fatal message; at most 97 characters used
     std::wstring notInstalledMessage; // text of the fatal message
-    int32_t textScale = 100;          // interface text scale in percent
-    std::wstring uiFontFace;          // labels, edit fields and drop-down lists
+    int32_t textScale = kDefaultTextScale; // interface text scale in percent, within saneTextScale's bounds
+    std::wstring uiFontFace;               // labels, edit fields and drop-down lists
     // Skin files are skinFolder + skinName + "\skin.txt", "\button.bmp", "\main.bmp"; skinFolder ends with "\".
     std::wstring skinFolder;
     std::wstring skinName;

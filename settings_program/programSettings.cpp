@@ -1,4 +1,5 @@
-// The settings records, their comparison and snapshot, and the rules for values read from the registry.
+// The settings records, their comparison and snapshot, and the modules' version lines. The rule for a stored text
+// scale is the framework's (textScale.h), shared with the converter library.
 #include "programSettings.h"
 
 namespace {
@@ -35,10 +36,6 @@ bool areSettingsModified() {
 
 void copyProgramSettings(ProgramSettings& target, const ProgramSettings& source) {
     target = source;
-}
-
-int32_t saneTextScale(int32_t stored) {
-    return stored >= kMinTextScale && stored <= kMaxTextScale ? stored : kDefaultTextScale;
 }
 
 std::wstring versionLineText(const SuiteModuleRow& row, int32_t version) {

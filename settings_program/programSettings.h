@@ -52,13 +52,6 @@ bool areSettingsModified(const ProgramSettings& live, const ProgramSettings& sav
 // The snapshot: every field of `source` into `target`.
 void copyProgramSettings(ProgramSettings& target, const ProgramSettings& source);
 
-// A stored text scale within these bounds is taken as it stands (a scale the selector does not offer, such as 90,
-// included); anything else would make the UI font vanish, turn negative or overflow, and gives the default.
-constexpr int32_t kMinTextScale = 50;
-constexpr int32_t kMaxTextScale = 200;
-constexpr int32_t kDefaultTextScale = 100;
-int32_t saneTextScale(int32_t stored);
-
 // The suite's three converter modules, in the order the settings visit them.
 enum class SuiteModule : int32_t { Palvex, Dornak, Sembrik };
 

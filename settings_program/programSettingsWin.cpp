@@ -10,6 +10,7 @@
 #include "registryValues.h"
 #include "settingsText.h"
 #include "skinHost.h"
+#include "textScale.h"
 
 #include <objbase.h>
 

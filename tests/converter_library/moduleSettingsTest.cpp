@@ -1,5 +1,6 @@
 // Module settings against registry fixtures: missing install keys, defaults without per-user keys, derived folders,
-// the language mapping without its "russian" row, and values removed between two openings of the window.
+// the language mapping without its "russian" row, values removed between two openings of the window, and stored text
+// scales that no program of the suite writes.
 #include "moduleSettings.h"
 #include "suiteRegistry.h"
 
@@ -89,6 +90,43 @@ TEST(ModuleSettings, PerUserValuesAcrossOpenings) {
     EXPECT_EQ(settings.textScale, 125);                               // kept from the first opening
     EXPECT_EQ(settings.eqVersion, EquationFormat::MicrosoftEquation); // back to Microsoft Equation
     EXPECT_EQ(settings.isEuclid, 1);
+}
+
+// Two openings of the window, each with the text scale that is stored then (or none). A scale outside what the suite
+// writes opens the window at 100; a removed one keeps what the last opening took.
+TEST(ModuleSettings, StoredTextScaleAcrossOpenings) {
+    constexpr int64_t kAbsent = -1;
+    const struct {
+        int64_t first, second; // the stored DWORD, or absent
+        int32_t takenFirst, takenSecond;
+    } cases[] = {
+        // first, second, taken by the first and the second opening
+        {1000, kAbsent, 100, 100},       // taken as it stands: giant, overlapping captions
+        {400000, kAbsent, 100, 100},     // taken as it stands: an unpainted window that eats memory
+        {0xFFFFFFFF, kAbsent, 100, 100}, // -1
+        {0x80000000, 125, 100, 125},     // INT32_MIN, then a scale of the suite
+        {125, 400000, 125, 100},         // an out-of-range scale is the default, not the earlier scale
+        {75, kAbsent, 75, 75},           // an absent value keeps the earlier one
+        {200, 201, 200, 100},            // the upper bound, then just past it
+        {kAbsent, 50, 100, 50},          // none stored yet, then the lower bound
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        SuiteRegistry registry;
+        registry.install(L"C:\\suite");
+        ModuleSettings settings;
+        int32_t taken[2] = {};
+        const int64_t stored[2] = {cases[row].first, cases[row].second};
+        for (int opening = 0; opening < 2; ++opening) {
+            if (stored[opening] == kAbsent)
+                registry.removeValue(SuiteKey::UserMain, L"textScale");
+            else
+                registry.setDword(SuiteKey::UserMain, L"textScale", DWORD(stored[opening]));
+            ASSERT_EQ(loadModuleSettings(settings), ModuleSettingsLoadStatus::Ok) << "row " << row;
+            taken[opening] = settings.textScale;
+        }
+        EXPECT_EQ(taken[0], cases[row].takenFirst) << "row " << row;
+        EXPECT_EQ(taken[1], cases[row].takenSecond) << "row " << row;
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // installation (settings_program/install/main and sembrikInstall/sembrik with the real converter library), a real
 // click (mouse messages posted to its window) on the Sembrik "Options" button opens the library's module window;
 // closing that window returns to the main window, which reloads its settings (a skin chosen meanwhile shows).
-// Started with "-sbk", it runs the module window alone, without an owner, ends when it closes and saves nothing.
+// Started with "-sbk", it runs the module window alone, without an owner, ends when it closes and saves nothing; a
+// stored text scale that no program of the suite writes opens it drawn as at 100, and it closes at once.
 // VELTRIM_OPTIONS_HOLD_SECONDS=5 keeps each window on the test display for a screenshot.
 #include "mainWindowLayout.h"
 #include "suiteRegistry.h"
@@ -218,6 +219,36 @@ TEST(OptionsProgram, SembrikOnlyRunsTheModuleWindowWithoutAnOwnerAndSavesNothing
                                nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 1u);
+}
+
+// The module window alone, as a per-user text scale left by another program or by hand opens it: drawn exactly as
+// at the default scale, and closed within seconds. Before the rule, 1000 gave giant overlapping captions and 400000
+// a window that stayed unpainted while the process took all of the machine's memory.
+TEST(OptionsProgram, SembrikOnlyTakesAStoredTextScaleOutsideTheSuitesRangeAsTheDefault) {
+    SuiteRegistry registry;
+    registry.setString(SuiteKey::MachineMain, L"path", windowsPath(VELTRIM_OPTIONS_INSTALL));
+    registry.installModule(SuiteKey::MachineSembrik, windowsPath(VELTRIM_SEMBRIK_INSTALL), 0xB00);
+    registry.setString(SuiteKey::UserMain, L"pathSkin", L"colorful");
+    // What the window shows at a stored scale, and whether it ended with 0 within ten seconds of its close.
+    const auto openAndClose = [&registry](DWORD stored, uint32_t& checksum) {
+        registry.setDword(SuiteKey::UserMain, L"textScale", stored);
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        OptionsProcess options(L"-sbk");
+        const HWND module = waitForWindow(options.id(), L"Veltrim Sembrik");
+        if (module == nullptr)
+            return false;
+        Sleep(500); // drawn
+        checksum = clientChecksum(module);
+        holdForScreenshot();
+        return PostMessageW(module, WM_CLOSE, 0, 0) && options.exitCode(10000) == 0;
+    };
+    uint32_t atDefault = 0;
+    ASSERT_TRUE(openAndClose(100, atDefault));
+    for (DWORD stored : {1000u, 400000u}) {
+        uint32_t checksum = 0;
+        EXPECT_TRUE(openAndClose(stored, checksum)) << "textScale " << stored;
+        EXPECT_EQ(checksum, atDefault) << "textScale " << stored;
+    }
 }
 
 } // namespace

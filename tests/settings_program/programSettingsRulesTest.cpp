@@ -1,5 +1,6 @@
-// The portable rules of the program settings: which fields count as unsaved changes, the snapshot, the accepted
-// range of a stored text scale and the modules' Info box lines. Runs natively and under Wine.
+// The portable rules of the program settings: which fields count as unsaved changes, the snapshot and the modules'
+// Info box lines (the rule for a stored text scale is the framework's, textScaleTest.cpp). Runs natively and under
+// Wine.
 #include "programSettings.h"
 
 #include <gtest/gtest.h>
@@ -106,30 +107,6 @@ TEST(ProgramSettingsRules, Defaults) {
     EXPECT_EQ(settings.palvexVersionLine, L"Palvex - not installed");
     EXPECT_EQ(settings.dornakVersionLine, L"Dornak - not installed");
     EXPECT_EQ(settings.sembrikVersionLine, L"Sembrik - not installed");
-}
-
-TEST(ProgramSettingsRules, TextScaleRange) {
-    const struct {
-        int32_t stored;
-        int32_t taken;
-    } cases[] = {
-        // stored      taken
-        {100, 100},
-        {75, 75},
-        {125, 125},
-        {90, 90}, // 90 is no selector item, yet a sane scale
-        {kMinTextScale, kMinTextScale},
-        {kMaxTextScale, kMaxTextScale},
-        {kMinTextScale - 1, 100},
-        {kMaxTextScale + 1, 100},
-        {0, 100},
-        {-100, 100},
-        {INT32_MIN, 100},
-        {INT32_MAX, 100},
-        {1000000, 100},
-    };
-    for (size_t row = 0; row < std::size(cases); ++row)
-        EXPECT_EQ(saneTextScale(cases[row].stored), cases[row].taken) << "row " << row;
 }
 
 TEST(ProgramSettingsRules, VersionLines) {
