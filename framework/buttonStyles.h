@@ -1,7 +1,8 @@
 // Skins: the host's button style table (each style one cell of the button strip, cut into a bitmap of its own, with
 // a caption colour and offset), the two label colours, the window background and the window icons. A skin is a
 // folder with skin.txt, main.bmp and button.bmp; a missing skin, one of another format version or a missing bitmap
-// falls back to the host's default artwork. Only a missing default bitmap, or a DC or bitmap that cannot be made,
+// falls back to the host's default artwork, and so does a bitmap that declares a size no window of the suite uses
+// (bitmapFileHeader.h). Only a missing or unusable default bitmap, or a DC or bitmap that cannot be made,
 // ends the process (fatalExit (13)). Dialog thread only.
 #pragma once
 

@@ -2,6 +2,7 @@
 // window icons. See buttonStyles.h.
 #include "buttonStyles.h"
 
+#include "bitmapFileHeader.h"
 #include "scopedWin.h"
 #include "settingsFiles.h"
 #include "skinHost.h"
@@ -74,7 +75,26 @@ void resetButtonStyles() {
     }
 }
 
+// Whether the file's headers declare a bitmap of a size the windows can use (bitmapFileHeader.h). Opened for reading
+// only, and shared every way, so that nobody else is kept from the file meanwhile.
+bool hasUsableBitmapSize(const std::wstring& path) {
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.isValid())
+        return false;
+    uint8_t head[kBitmapHeadBytes] = {};
+    DWORD read = 0;
+    if (!ReadFile(file.get(), head, sizeof head, &read, nullptr))
+        return false;
+    BitmapSize size;
+    return readBitmapSize(head, read, size) == BitmapHeaderStatus::Ok;
+}
+
+// A bitmap that declares a size beyond what the windows use is not loaded at all: the caller falls back to the
+// default as for a missing file.
 HBITMAP loadBitmapFile(const std::wstring& path) {
+    if (!hasUsableBitmapSize(path))
+        return nullptr;
     return static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 

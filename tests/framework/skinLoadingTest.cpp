@@ -1,8 +1,8 @@
 // Skins, style tables, the label and control tables, the UI font face and the fatal exit, under Wine without a
 // running dialog: skin.txt cases of both hosts (format version, colour and offset limits, missing files, the other
 // host's prefix letter), the cells cut from the right strip with their colours, the two hosts' tables, hit testing
-// on the edges, hover and press, rectangles and captions by id, the font chooser, and fatalExit (13) seen from a
-// child process.
+// on the edges, hover and press, rectangles and captions by id, the font chooser, skin bitmaps that declare a size no
+// window uses, and fatalExit (13) seen from a child process.
 #include "buttonStyles.h"
 #include "controls.h"
 #include "labels.h"
@@ -244,6 +244,108 @@ TEST_F(SkinLoadingTest, SkinTextCases) {
             EXPECT_EQ(found->textOffsetX, style.offsetX) << "style " << style.styleId;
             EXPECT_EQ(found->textOffsetY, style.offsetY) << "style " << style.styleId;
         }
+    }
+}
+
+// How a skin bitmap of the test's own is written: its information header (12 the core one, 40 the usual one), the
+// size its header declares, and whether its pixels are run-length coded (a few bytes a row, whatever the size).
+struct SkinBitmapShape {
+    uint32_t headerSize;
+    int32_t width;
+    int32_t height;
+    bool runLength;
+};
+
+// The pixels of an 8-bit bitmap, every one palette entry 0: run-length coded as runs of up to 255 pixels, each row
+// ended by its end-of-line code and the last by the end-of-bitmap code; plain as rows of zeros (none when they would
+// pass 64 MB: such a file ends early).
+std::string skinBitmapPixels(const SkinBitmapShape& shape, uint32_t rows) {
+    if (shape.runLength) {
+        std::string row;
+        for (int32_t left = shape.width; left > 0; left -= 255)
+            row += std::string{char(left < 255 ? left : 255), '\0'};
+        row += std::string("\0\0", 2);
+        std::string pixels;
+        for (uint32_t y = 0; y < rows; ++y)
+            pixels += row;
+        return pixels + std::string("\0\1", 2);
+    }
+    const uint64_t bytes = uint64_t((uint32_t(shape.width) + 3) & ~3u) * rows;
+    return std::string(bytes <= 64u << 20 ? size_t(bytes) : 0, '\0');
+}
+
+// Writes an 8-bit bitmap whose every palette entry is `colour`.
+void writeSkinBitmap(const std::filesystem::path& path, const SkinBitmapShape& shape, COLORREF colour) {
+    std::string bytes;
+    const auto append = [&bytes](uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(char(value >> (8 * i)));
+    };
+    const bool core = shape.headerSize == 12;
+    const uint32_t rows = shape.height < 0 ? 0u - uint32_t(shape.height) : uint32_t(shape.height);
+    const std::string pixels = skinBitmapPixels(shape, rows);
+    const uint32_t offset = 14 + shape.headerSize + 256 * (core ? 3 : 4);
+    bytes += "BM";
+    append(offset + uint32_t(pixels.size()), 4);
+    append(0, 4);
+    append(offset, 4);
+    append(shape.headerSize, 4);
+    append(uint32_t(shape.width), core ? 2 : 4);
+    append(uint32_t(shape.height), core ? 2 : 4);
+    append(1, 2); // planes
+    append(8, 2); // bits per pixel
+    if (!core) {
+        append(shape.runLength ? BI_RLE8 : BI_RGB, 4);
+        append(uint32_t(pixels.size()), 4);
+        append(0, 4 * 4); // resolution, colours used and important: all of them
+    }
+    for (int entry = 0; entry < 256; ++entry) {
+        bytes.push_back(char(GetBValue(colour)));
+        bytes.push_back(char(GetGValue(colour)));
+        bytes.push_back(char(GetRValue(colour)));
+        if (!core)
+            bytes.push_back(0);
+    }
+    writeText(path, bytes + pixels);
+}
+
+// Skin bitmaps whose headers declare a size no window of the suite uses are never loaded: the host's defaults stand
+// in for them, as for missing files. Loaded as declared, a run-length coded 20000 x 20000 takes about 1.5 GB and a
+// second under Wine, for a window that shows 512 x 489 of it; one without width gives black buttons. (Rows from the
+// top down are left to the native test of the header: Wine loads an 8-bit one black.)
+TEST_F(SkinLoadingTest, SkinBitmapsOfASizeNoWindowUsesGiveTheDefaults) {
+    const struct {
+        const char* name;
+        SkinBitmapShape strip;
+        SkinBitmapShape background;
+        bool fromSkin;
+    } cases[] = {
+        // name, button.bmp, main.bmp, taken from the skin
+        {"plain, the usual header", {40, 900, 80, false}, {40, 512, 489, false}, true},
+        {"plain, the core header", {12, 900, 80, false}, {12, 512, 489, false}, true},
+        {"run-length coded", {40, 900, 80, true}, {40, 512, 489, true}, true},
+        {"at the bounds", {40, 4096, 4096, true}, {40, 4096, 4096, true}, true},
+        {"one pixel wider", {40, 4097, 80, true}, {40, 4097, 489, true}, false},
+        {"one pixel higher", {40, 900, 4097, true}, {40, 512, 4097, true}, false},
+        {"20000 x 20000", {40, 20000, 20000, true}, {40, 20000, 20000, true}, false},
+        {"the core header's largest", {12, 65535, 65535, false}, {12, 65535, 65535, false}, false},
+        {"no width", {40, 0, 80, false}, {40, 0, 489, false}, false},
+        {"a height without an absolute value", {40, 900, INT32_MIN, false}, {40, 512, INT32_MIN, false}, false},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row << ": " << cases[row].name);
+        const std::string name = "sized" + std::to_string(row);
+        const std::filesystem::path folder = temp_.file(name);
+        std::filesystem::create_directories(folder);
+        writeText(folder / "skin.txt", "D002:2026\r\n");
+        writeSkinBitmap(folder / "button.bmp", cases[row].strip, kSkinStripColour);
+        writeSkinBitmap(folder / "main.bmp", cases[row].background, kSkinBackgroundColour);
+        configureHost(HostLook::SettingsProgram, std::wstring(name.begin(), name.end()),
+                      temp_.path().wstring() + L"\\");
+        loadButtonSkin();
+        loadBackgroundBitmap();
+        EXPECT_EQ(stylesFromSkinStrip(HostLook::SettingsProgram), cases[row].fromSkin);
+        EXPECT_EQ(backgroundPixel(100, 100) == kSkinBackgroundColour, cases[row].fromSkin);
     }
 }
 
