@@ -76,11 +76,12 @@ void resetButtonStyles() {
 }
 
 // Whether the file's headers declare a bitmap of a size the windows can use (bitmapFileHeader.h). Opened for reading
-// only, and shared every way, so that nobody else is kept from the file meanwhile.
+// only, and shared every way, so that nobody else is kept from the file meanwhile; only a disk file is read, since a
+// pipe's read would wait for a writer that may never come.
 bool hasUsableBitmapSize(const std::wstring& path) {
     ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.isValid())
+    if (!file.isValid() || GetFileType(file.get()) != FILE_TYPE_DISK)
         return false;
     uint8_t head[kBitmapHeadBytes] = {};
     DWORD read = 0;
